@@ -1,0 +1,58 @@
+// Pointer and virtual-button input for one frame, with edges worked out from
+// the raw state a backend samples.
+#pragma once
+#include <string_view>
+
+#include "platform/math.hpp"
+
+namespace nf {
+
+// What a backend (or a test script) reads off the device this frame.
+struct InputSample {
+  bool pointerPressed = false;
+  Vec2 pointerPosition;  // screen pixels, origin bottom left
+  bool firePressed = false;
+  // Text typed this frame (UTF-8), for text entry fields.
+  std::string_view typedText;
+  bool backspace = false;
+  bool enter = false;
+};
+
+class Input {
+ public:
+  void Feed(const InputSample& sample) {
+    pointerDown_ = sample.pointerPressed && !pointerHeld_;
+    pointerUp_ = !sample.pointerPressed && pointerHeld_;
+    pointerHeld_ = sample.pointerPressed;
+    pointerPosition_ = sample.pointerPosition;
+    fireDown_ = sample.firePressed && !fireHeld_;
+    fireUp_ = !sample.firePressed && fireHeld_;
+    fireHeld_ = sample.firePressed;
+    typedText_ = sample.typedText;
+    backspace_ = sample.backspace;
+    enter_ = sample.enter;
+  }
+
+  bool PointerDown() const { return pointerDown_; }
+  bool PointerHeld() const { return pointerHeld_; }
+  bool PointerUp() const { return pointerUp_; }
+  Vec2 PointerPosition() const { return pointerPosition_; }
+
+  // The virtual buttons; "Fire" is the only one.
+  bool GetButtonDown(std::string_view name) const { return name == "Fire" && fireDown_; }
+  bool GetButtonUp(std::string_view name) const { return name == "Fire" && fireUp_; }
+  bool GetButton(std::string_view name) const { return name == "Fire" && fireHeld_; }
+
+  std::string_view TypedText() const { return typedText_; }
+  bool Backspace() const { return backspace_; }
+  bool Enter() const { return enter_; }
+
+ private:
+  bool pointerDown_ = false, pointerHeld_ = false, pointerUp_ = false;
+  Vec2 pointerPosition_;
+  bool fireDown_ = false, fireHeld_ = false, fireUp_ = false;
+  std::string_view typedText_;
+  bool backspace_ = false, enter_ = false;
+};
+
+}  // namespace nf
