@@ -1,0 +1,370 @@
+// PreferenceStore: opening, checking and moving aside the SQLite database, and
+// the reads and writes through statements prepared once.
+#include "platform/preference_store.hpp"
+
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace nf {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum StatementId { kGetInt, kGetText, kHasKey, kSetInt, kSetText, kDelete, kStatementIdCount };
+
+// The NULL column of the other kind is what makes a key hold one value at a time.
+constexpr const char* kStatementSql[] = {
+    "SELECT int_value FROM preferences WHERE key = ?1 AND int_value IS NOT NULL",
+    "SELECT text_value FROM preferences WHERE key = ?1 AND text_value IS NOT NULL",
+    "SELECT 1 FROM preferences WHERE key = ?1",
+    "INSERT INTO preferences(key, int_value, text_value) VALUES(?1, ?2, NULL) "
+    "ON CONFLICT(key) DO UPDATE SET int_value = excluded.int_value, text_value = NULL",
+    "INSERT INTO preferences(key, int_value, text_value) VALUES(?1, NULL, ?2) "
+    "ON CONFLICT(key) DO UPDATE SET int_value = NULL, text_value = excluded.text_value",
+    "DELETE FROM preferences WHERE key = ?1",
+};
+static_assert(sizeof(kStatementSql) / sizeof(kStatementSql[0]) == kStatementIdCount);
+
+constexpr const char* kCreateTableSql =
+    "CREATE TABLE IF NOT EXISTS preferences(key TEXT PRIMARY KEY, int_value INTEGER, text_value TEXT)";
+
+// Connection settings are not stored in the file (synchronous, autocheckpoint),
+// so they are applied on every open. NORMAL in WAL mode keeps every commit
+// across a killed process; only a power cut can lose the last ones.
+constexpr const char* kConnectionSql[] = {
+    "PRAGMA journal_mode=WAL",
+    "PRAGMA synchronous=NORMAL",
+    "PRAGMA wal_autocheckpoint=0",
+};
+
+constexpr int kBusyTimeoutMs = 1000;
+
+void SetError(std::string* error, std::string message) {
+  if (error != nullptr) *error = std::move(message);
+}
+
+// A default string_view has a null data pointer, which SQLite would bind as
+// NULL: an empty key would then never match itself.
+void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  const char* data = text.data() != nullptr ? text.data() : "";
+  sqlite3_bind_text(statement, index, data, static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+// Unbinds on scope exit, since the bound text is borrowed (SQLITE_STATIC) and
+// must not outlive the caller's string.
+class StatementUse {
+ public:
+  StatementUse(sqlite3_stmt* statement, std::string_view key) : statement_(statement) {
+    BindText(statement_, 1, key);
+  }
+  ~StatementUse() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+  // True when a row came back; a failure other than "no row" is reported,
+  // since the game has no other way to learn of it.
+  bool Step(std::string_view key, const char* action) {
+    const int rc = sqlite3_step(statement_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) {
+      std::fprintf(stderr, "Could not %s preference '%.*s': %s.\n", action, static_cast<int>(key.size()),
+                   key.data() != nullptr ? key.data() : "", sqlite3_errmsg(sqlite3_db_handle(statement_)));
+    }
+    return false;
+  }
+  sqlite3_stmt* get() const { return statement_; }
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
+// Codes that mean the file is not a preference database we can use, as
+// opposed to a folder or disk that refuses us.
+bool IsUnreadable(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR ||
+         primary == SQLITE_FORMAT;
+}
+
+bool PathExists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+const char* kCompanionSuffixes[] = {"-wal", "-shm"};
+
+// "<path>.corrupt-<seconds>", then "-1", "-2"... so an earlier moved-aside
+// file (or its log) is never overwritten.
+std::string FreeAsideName(const std::string& path) {
+  const std::string base = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  std::string candidate = base;
+  for (int n = 1;; ++n) {
+    bool taken = PathExists(candidate);
+    for (const char* suffix : kCompanionSuffixes) taken = taken || PathExists(candidate + suffix);
+    if (!taken) return candidate;
+    candidate = base + "-" + std::to_string(n);
+  }
+}
+
+// The log must move with its database: left behind, SQLite would replay a
+// valid old log into the fresh file.
+bool MoveAside(const std::string& path, std::string* aside, std::string* error) {
+  *aside = FreeAsideName(path);
+  if (std::rename(path.c_str(), aside->c_str()) != 0) {
+    SetError(error, "Cannot move the unreadable preference database '" + path + "' aside: " +
+                        std::strerror(errno) + ".");
+    return false;
+  }
+  for (const char* suffix : kCompanionSuffixes) {
+    const std::string from = path + suffix;
+    if (!PathExists(from)) continue;
+    if (std::rename(from.c_str(), (*aside + suffix).c_str()) != 0) {
+      SetError(error, "Cannot move '" + from + "' aside: " + std::strerror(errno) + ".");
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string ParentDir(const std::string& path) {
+  const std::string parent = fs::path(path).parent_path().string();
+  return parent.empty() ? "." : parent;
+}
+
+}  // namespace
+
+// One attempt at opening: owns the handle until a store takes it, so every
+// early return closes what was opened.
+class PreferenceConnection {
+  static_assert(PreferenceStore::kStatementCount == kStatementIdCount, "one prepared statement per table row");
+
+ public:
+  enum class Outcome { kOpened, kUnreadable, kFailed };
+
+  explicit PreferenceConnection(std::string path) : path_(std::move(path)) {}
+  ~PreferenceConnection() { Close(); }
+  PreferenceConnection(const PreferenceConnection&) = delete;
+  PreferenceConnection& operator=(const PreferenceConnection&) = delete;
+
+  // Looks at an existing file through a read-only connection that never
+  // checkpoints, so a file we reject is moved aside exactly as we found it,
+  // log included (a read-write connection would fold or truncate the log on
+  // close). Other trouble, such as a lock or a disk error, is left for Open
+  // to report.
+  bool FileIsUnreadable() {
+    if (!PathExists(path_)) return false;
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (rc == SQLITE_OK) rc = QuickCheck();
+    bool has_table = false;
+    if (rc == SQLITE_OK) rc = FindTable(&has_table);
+    if (rc == SQLITE_OK && has_table) rc = PrepareStatements();
+    Close();
+    return IsUnreadable(rc);
+  }
+
+  Outcome Open() {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) return Fail();
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+      message_ = "The preference database '" + path_ + "' cannot be written.";
+      return Outcome::kFailed;
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    int rc = sqlite3_exec(db_, kCreateTableSql, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = PrepareStatements();
+    for (const char* sql : kConnectionSql) {
+      if (rc == SQLITE_OK) rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) return Outcome::kOpened;
+    const Outcome outcome = Fail();
+    return IsUnreadable(rc) ? Outcome::kUnreadable : outcome;
+  }
+
+  std::unique_ptr<PreferenceStore> TakeStore() {
+    std::unique_ptr<PreferenceStore> store(new PreferenceStore(path_, db_, statements_));
+    db_ = nullptr;
+    statements_.fill(nullptr);
+    return store;
+  }
+
+  void Close() {
+    for (sqlite3_stmt*& statement : statements_) {
+      sqlite3_finalize(statement);
+      statement = nullptr;
+    }
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+
+  const std::string& Message() const { return message_; }
+
+ private:
+  // A damaged page shows up either as an error code or as rows of findings.
+  int QuickCheck() {
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(check);
+      const unsigned char* verdict = rc == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
+      if (rc == SQLITE_ROW) {
+        rc = verdict != nullptr && std::strcmp(reinterpret_cast<const char*>(verdict), "ok") == 0
+                 ? SQLITE_OK
+                 : SQLITE_CORRUPT;
+      }
+    }
+    sqlite3_finalize(check);
+    return rc;
+  }
+
+  // Preparing every statement is also the schema check: a missing column or
+  // a key without its primary key fails here, before any value is touched.
+  int PrepareStatements() {
+    int rc = SQLITE_OK;
+    for (int i = 0; rc == SQLITE_OK && i < kStatementIdCount; ++i) {
+      rc = sqlite3_prepare_v3(db_, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i], nullptr);
+    }
+    return rc;
+  }
+
+  int FindTable(bool* found) {
+    sqlite3_stmt* query = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'preferences'",
+                                -1, &query, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(query);
+    *found = rc == SQLITE_ROW;
+    sqlite3_finalize(query);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+
+  Outcome Fail() {
+    message_ = "Cannot open the preference database '" + path_ + "': " +
+               (db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory") + ".";
+    return Outcome::kFailed;
+  }
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  PreferenceStore::Statements statements_{};
+  std::string message_;
+};
+
+std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path, std::string* error) {
+  if (!EnsureWritableDir(ParentDir(path), error)) return nullptr;
+  auto connection = std::make_unique<PreferenceConnection>(path);
+  PreferenceConnection::Outcome outcome = PreferenceConnection::Outcome::kUnreadable;
+  if (!connection->FileIsUnreadable()) outcome = connection->Open();
+  if (outcome == PreferenceConnection::Outcome::kUnreadable) {
+    connection->Close();
+    std::string aside;
+    if (!MoveAside(path, &aside, error)) return nullptr;
+    std::fprintf(stderr, "Preference database '%s' could not be read; moved it to '%s' and started a fresh one.\n",
+                 path.c_str(), aside.c_str());
+    connection = std::make_unique<PreferenceConnection>(path);
+    outcome = connection->Open();
+  }
+  if (outcome != PreferenceConnection::Outcome::kOpened) {
+    SetError(error, connection->Message());
+    return nullptr;
+  }
+  return connection->TakeStore();
+}
+
+bool PreferenceStore::EnsureWritableDir(const std::string& dir, std::string* error) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  std::error_code is_dir_ec;
+  if (ec || !fs::is_directory(dir, is_dir_ec)) {
+    const std::string reason = ec ? ec.message() : "it is not a folder";
+    SetError(error, "Cannot create the data folder '" + dir + "': " + reason + ".");
+    return false;
+  }
+  // Permission bits say nothing for root or a read-only mount: only a real
+  // file proves the folder takes writes.
+  std::string probe = dir + "/.numfall-write-probe-XXXXXX";
+  const int fd = mkstemp(probe.data());
+  if (fd < 0) {
+    SetError(error, "The data folder '" + dir + "' cannot be written: " + std::strerror(errno) + ".");
+    return false;
+  }
+  close(fd);
+  unlink(probe.c_str());
+  return true;
+}
+
+PreferenceStore::PreferenceStore(std::string path, sqlite3* db, const Statements& statements)
+    : path_(std::move(path)), db_(db), statements_(statements) {}
+
+PreferenceStore::~PreferenceStore() {
+  for (sqlite3_stmt* statement : statements_) sqlite3_finalize(statement);
+  Checkpoint();
+  sqlite3_close_v2(db_);
+}
+
+int PreferenceStore::GetInt(std::string_view key, int fallback) const {
+  const int64_t value = GetInt64(key, fallback);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+void PreferenceStore::SetInt(std::string_view key, int value) { SetInt64(key, value); }
+
+int64_t PreferenceStore::GetInt64(std::string_view key, int64_t fallback) const {
+  StatementUse use(statements_[kGetInt], key);
+  return use.Step(key, "read") ? sqlite3_column_int64(use.get(), 0) : fallback;
+}
+
+void PreferenceStore::SetInt64(std::string_view key, int64_t value) {
+  sqlite3_stmt* statement = statements_[kSetInt];
+  sqlite3_bind_int64(statement, 2, value);
+  RunWrite(statement, key);
+}
+
+std::string PreferenceStore::GetString(std::string_view key, std::string_view fallback) const {
+  StatementUse use(statements_[kGetText], key);
+  if (!use.Step(key, "read")) return std::string(fallback);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(use.get(), 0));
+  const int size = sqlite3_column_bytes(use.get(), 0);
+  return text != nullptr ? std::string(text, static_cast<size_t>(size)) : std::string();
+}
+
+void PreferenceStore::SetString(std::string_view key, std::string_view value) {
+  sqlite3_stmt* statement = statements_[kSetText];
+  BindText(statement, 2, value);
+  RunWrite(statement, key);
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const {
+  StatementUse use(statements_[kHasKey], key);
+  return use.Step(key, "read");
+}
+
+void PreferenceStore::DeleteKey(std::string_view key) { RunWrite(statements_[kDelete], key); }
+
+void PreferenceStore::Checkpoint() {
+  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    std::fprintf(stderr, "Preference database '%s' checkpoint failed: %s.\n", path_.c_str(), sqlite3_errmsg(db_));
+  }
+}
+
+// Outside a transaction, each step is its own committed transaction.
+void PreferenceStore::RunWrite(sqlite3_stmt* statement, std::string_view key) {
+  StatementUse use(statement, key);
+  use.Step(key, "write");
+}
+
+}  // namespace nf

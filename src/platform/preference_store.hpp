@@ -1,0 +1,70 @@
+// PreferenceStore: the persistent key-value store of integers and strings,
+// one SQLite database in WAL mode where every write is committed at once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace nf {
+
+// A key holds one value at a time: setting an integer clears a string stored
+// under the same key and the other way round, so a read of the other kind
+// gives its fallback. Used from one thread (the game's main thread).
+class PreferenceStore {
+ public:
+  // Opens (or creates) the database at `path`, creating its folder. A file that
+  // is not a readable preference database is moved aside to
+  // "<path>.corrupt-<unix seconds>" with a notice on stderr, and a fresh store
+  // starts. Returns nullptr and one sentence in `error` when the folder or the
+  // file cannot be created or written.
+  static std::unique_ptr<PreferenceStore> Open(const std::string& path, std::string* error);
+
+  // Creates `dir` with its parents and proves it can be written by making and
+  // removing a probe file. On failure `error` gets one line naming the folder.
+  static bool EnsureWritableDir(const std::string& dir, std::string* error);
+
+  ~PreferenceStore();
+  PreferenceStore(const PreferenceStore&) = delete;
+  PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+  // GetInt clamps a stored 64-bit value to the int range.
+  int GetInt(std::string_view key, int fallback = 0) const;
+  void SetInt(std::string_view key, int value);
+  int64_t GetInt64(std::string_view key, int64_t fallback = 0) const;
+  void SetInt64(std::string_view key, int64_t value);
+  std::string GetString(std::string_view key, std::string_view fallback = {}) const;
+  void SetString(std::string_view key, std::string_view value);
+  bool HasKey(std::string_view key) const;
+  void DeleteKey(std::string_view key);
+
+  // Folds the write-ahead log back into the database and truncates it. The
+  // automatic checkpoint is off because it stalls a frame every ~1000 writes;
+  // the game calls this at calm moments instead (and closing does it too).
+  void Checkpoint();
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  // Opens and checks a database, then hands its handle to a new store.
+  friend class PreferenceConnection;
+
+  // Prepared once at open and reused, so that a steady write or read does not
+  // parse SQL or allocate; the order is the statement table in the .cpp.
+  static constexpr int kStatementCount = 6;
+  using Statements = std::array<sqlite3_stmt*, kStatementCount>;
+
+  PreferenceStore(std::string path, sqlite3* db, const Statements& statements);
+  void RunWrite(sqlite3_stmt* statement, std::string_view key);
+
+  std::string path_;
+  sqlite3* db_;
+  Statements statements_;
+};
+
+}  // namespace nf

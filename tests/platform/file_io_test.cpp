@@ -1,0 +1,96 @@
+// Tests for ReadAllBytes and WriteAllBytes: exact bytes, empty files, atomic
+// replacement and clean failures.
+#include "platform/file_io.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace nf {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileIoTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = testing::TempDir() + "/file-io-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  std::string dir_;
+};
+
+std::vector<uint8_t> Pattern(size_t size) {
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 37) ^ (i >> 8));
+  return bytes;
+}
+
+TEST_F(FileIoTest, RoundTripKeepsEveryByte) {
+  // Sizes around the read buffer's first guess and growth.
+  for (size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{4096}, size_t{65537}, size_t{300000}}) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    const std::string path = dir_ + "/data.bin";
+    const std::vector<uint8_t> bytes = Pattern(size);
+    ASSERT_TRUE(WriteAllBytes(path, bytes));
+    const auto read = ReadAllBytes(path);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, bytes);
+  }
+  EXPECT_EQ(Entries(), std::vector<std::string>{"data.bin"}) << "no temporary file is left behind";
+}
+
+TEST_F(FileIoTest, ReplacingSwapsTheWholeFileAtOnce) {
+  const std::string path = dir_ + "/Screenshot.png";
+  ASSERT_TRUE(WriteAllBytes(path, Pattern(10000)));
+  // A reader that opened the old file keeps seeing all of it: the new file
+  // arrives by rename, not by truncating and rewriting the old one in place.
+  const int reader = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  const std::vector<uint8_t> replacement = {1, 2, 3};
+  ASSERT_TRUE(WriteAllBytes(path, replacement));
+  std::vector<uint8_t> old(10000);
+  EXPECT_EQ(read(reader, old.data(), old.size()), 10000);
+  EXPECT_EQ(old, Pattern(10000));
+  close(reader);
+  EXPECT_EQ(ReadAllBytes(path), replacement);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"Screenshot.png"});
+}
+
+TEST_F(FileIoTest, ReadingWhatIsNotAFileGivesNothing) {
+  EXPECT_FALSE(ReadAllBytes(dir_ + "/missing").has_value());
+  EXPECT_FALSE(ReadAllBytes(dir_).has_value());
+  EXPECT_FALSE(ReadAllBytes("").has_value());
+}
+
+TEST_F(FileIoTest, FailedWriteLeavesNothingBehind) {
+  EXPECT_FALSE(WriteAllBytes(dir_ + "/no/such/folder/file", Pattern(10)));
+  EXPECT_FALSE(fs::exists(dir_ + "/no"));
+
+  // The rename onto a folder fails after the temporary file was written.
+  const std::string folder = dir_ + "/taken";
+  fs::create_directories(folder + "/inside");
+  EXPECT_FALSE(WriteAllBytes(folder, Pattern(10)));
+  EXPECT_TRUE(fs::is_directory(folder + "/inside"));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"taken"});
+}
+
+}  // namespace
+}  // namespace nf

@@ -1,0 +1,454 @@
+// Tests for PreferenceStore: values across reopen, awkward keys, a killed
+// writer, damaged databases moved aside, and folders that cannot be used.
+#include "platform/preference_store.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace nf {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = testing::TempDir() + "/prefs-test-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Builds a database behind the store's back, as another program (or an
+// older build) would have left it.
+void RunRawSql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+  sqlite3_free(message);
+  sqlite3_close(db);
+}
+
+class PreferenceStoreTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(folder_.path().empty()) << "mkdtemp failed"; }
+
+  std::unique_ptr<PreferenceStore> OpenStore() {
+    std::string error;
+    auto store = PreferenceStore::Open(path_, &error);
+    EXPECT_NE(store, nullptr) << error;
+    return store;
+  }
+
+  // Files named "<db>.corrupt-..." without the -wal/-shm companions.
+  std::vector<std::string> AsideFiles() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder_.path())) {
+      const std::string name = entry.path().filename().string();
+      const bool companion = name.size() > 4 && (name.ends_with("-wal") || name.ends_with("-shm"));
+      if (name.starts_with("prefs.db.corrupt-") && !companion) found.push_back(entry.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  TempFolder folder_;
+  std::string path_ = folder_.path() + "/prefs.db";
+};
+
+TEST_F(PreferenceStoreTest, ValuesSurviveCloseAndReopen) {
+  {
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    store->SetInt("SS_LEVEL_KEY", 7);
+    store->SetInt("MISSILE", 3);
+    store->SetInt("MISSILE", 5);
+    store->SetString("name", "Ada");
+    store->SetString("name", "Grace");
+    store->SetInt64("next_reward", int64_t{1} << 40);
+    store->SetInt("gone", 1);
+    store->DeleteKey("gone");
+  }
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("SS_LEVEL_KEY"), 7);
+  EXPECT_EQ(store->GetInt("MISSILE"), 5);
+  EXPECT_EQ(store->GetString("name"), "Grace");
+  EXPECT_EQ(store->GetInt64("next_reward"), int64_t{1} << 40);
+  EXPECT_EQ(store->GetInt("BOMB"), 0);
+  EXPECT_EQ(store->GetInt("BOMB", 9), 9);
+  EXPECT_EQ(store->GetString("missing", "fallback"), "fallback");
+  EXPECT_FALSE(store->HasKey("gone"));
+  EXPECT_EQ(store->GetInt("gone"), 0);
+  EXPECT_TRUE(store->HasKey("name"));
+  EXPECT_TRUE(AsideFiles().empty());
+}
+
+// The table layout is what other tools and later builds read.
+TEST_F(PreferenceStoreTest, RowsUseThePreferencesTable) {
+  {
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    store->SetInt("COINS", 42);
+    store->SetString("USER", "zed");
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* query = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT key, int_value, text_value FROM preferences ORDER BY key", -1, &query,
+                               nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)), "COINS");
+  EXPECT_EQ(sqlite3_column_int(query, 1), 42);
+  EXPECT_EQ(sqlite3_column_type(query, 2), SQLITE_NULL);
+  ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)), "USER");
+  EXPECT_EQ(sqlite3_column_type(query, 1), SQLITE_NULL);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(query, 2)), "zed");
+  EXPECT_EQ(sqlite3_step(query), SQLITE_DONE);
+  sqlite3_finalize(query);
+  sqlite3_close(db);
+}
+
+TEST_F(PreferenceStoreTest, AKeyHoldsOneKindOfValueAtATime) {
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  store->SetInt("k", 4);
+  store->SetString("k", "four");
+  EXPECT_EQ(store->GetInt("k", -1), -1);
+  EXPECT_EQ(store->GetString("k"), "four");
+  store->SetInt("k", 5);
+  EXPECT_EQ(store->GetString("k", "none"), "none");
+  EXPECT_EQ(store->GetInt("k"), 5);
+}
+
+TEST_F(PreferenceStoreTest, IntReadsClampWideValues) {
+  struct Case {
+    int64_t stored;
+    int expected;
+  };
+  const Case cases[] = {
+      {int64_t{1} << 40, INT_MAX},       {-(int64_t{1} << 40), INT_MIN}, {INT_MAX, INT_MAX},
+      {INT_MIN, INT_MIN},                {int64_t{INT_MAX} + 1, INT_MAX}, {-1, -1},
+  };
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  for (const Case& c : cases) {
+    store->SetInt64("wide", c.stored);
+    EXPECT_EQ(store->GetInt("wide"), c.expected) << "stored " << c.stored;
+    EXPECT_EQ(store->GetInt64("wide"), c.stored);
+  }
+}
+
+TEST_F(PreferenceStoreTest, AwkwardKeysAndValuesSurviveExactly) {
+  struct Case {
+    std::string key;
+    std::string value;
+  };
+  const std::vector<Case> cases = {
+      {"'; DROP TABLE preferences; --", "x"},
+      {"x", "'); DELETE FROM preferences; --"},
+      {"quote\"d", "it's \"quoted\""},
+      {"Coins", "upper"},
+      {"coins", "lower"},
+      {"", "value of the empty key"},
+      {"empty value", ""},
+      {std::string("nul\0key", 7), std::string("a\0b", 3)},
+      {"nul", "must not collide with the key above"},
+      {"unicode \xe2\x9c\x93", "na\xc3\xafve \xe6\x97\xa5\xe6\x9c\xac"},
+      {"?1", "?2"},
+      {"%s%n", "%s"},
+      {"long", std::string(100000, 'z')},
+  };
+  {
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    for (const Case& c : cases) store->SetString(c.key, c.value);
+  }
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  for (const Case& c : cases) {
+    EXPECT_TRUE(store->HasKey(c.key)) << c.key;
+    EXPECT_EQ(store->GetString(c.key, "missing"), c.value) << c.key;
+  }
+}
+
+// A default string_view has no data pointer; it must still mean "", not NULL.
+TEST_F(PreferenceStoreTest, DefaultStringViewsAreEmptyStrings) {
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  store->SetString(std::string_view{}, "first");
+  store->SetString(std::string_view{}, "second");
+  EXPECT_EQ(store->GetString(""), "second");
+  store->SetString("blank", std::string_view{});
+  EXPECT_TRUE(store->HasKey("blank"));
+  EXPECT_EQ(store->GetString("blank", "fallback"), "");
+  store->DeleteKey(std::string_view{});
+  EXPECT_FALSE(store->HasKey(""));
+}
+
+bool ReadInt(int fd, int* value) {
+  char* out = reinterpret_cast<char*>(value);
+  size_t got = 0;
+  while (got < sizeof(int)) {
+    const ssize_t n = read(fd, out + got, sizeof(int) - got);
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The child writes K = i, then S = i, then reports i: so every reported i is
+// committed in both, and K is at most one ahead of S and of the report.
+[[noreturn]] void WriteUntilKilled(const std::string& path, int report_fd) {
+  std::string error;
+  auto store = PreferenceStore::Open(path, &error);
+  if (!store) _exit(2);
+  for (int i = 1; i < 10000000; ++i) {
+    store->SetInt("K", i);
+    store->SetString("S", std::to_string(i));
+    if (write(report_fd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(3);
+  }
+  _exit(4);
+}
+
+TEST_F(PreferenceStoreTest, EveryReportedCommitSurvivesKillNine) {
+  for (int kill_after : {1, 25, 300, 1500}) {
+    SCOPED_TRACE("kill after " + std::to_string(kill_after) + " reports");
+    const std::string path = folder_.path() + "/killed-" + std::to_string(kill_after) + ".db";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      WriteUntilKilled(path, fds[1]);
+    }
+    close(fds[1]);
+    int last = 0;
+    int value = 0;
+    while (last < kill_after && ReadInt(fds[0], &value)) last = value;
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    while (ReadInt(fds[0], &value)) last = value;  // reports still in the pipe
+    close(fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended on its own: " << status;
+    ASSERT_GE(last, kill_after);
+
+    std::string error;
+    auto store = PreferenceStore::Open(path, &error);
+    ASSERT_NE(store, nullptr) << error;
+    const int k = store->GetInt("K");
+    const int s = std::stoi(store->GetString("S", "0"));
+    EXPECT_GE(s, last);
+    EXPECT_LE(k, last + 1);
+    EXPECT_TRUE(k == s || k == s + 1) << "K " << k << " S " << s;
+    EXPECT_TRUE(AsideFiles().empty());
+  }
+}
+
+struct Damage {
+  const char* name;
+  void (*make)(const std::string& path);
+};
+
+void MakeGarbage(const std::string& path) {
+  std::string bytes = "this was never a database";
+  for (int i = 0; i < 8192; ++i) bytes.push_back(static_cast<char>((i * 131 + 7) & 0xff));
+  WriteFile(path, bytes);
+}
+
+void MakeForeignSchema(const std::string& path) {
+  RunRawSql(path, "CREATE TABLE preferences(name TEXT, score REAL); INSERT INTO preferences VALUES('a', 1.5);");
+}
+
+// Right columns, but without the primary key no write could find its row.
+void MakeKeylessSchema(const std::string& path) {
+  RunRawSql(path, "CREATE TABLE preferences(key TEXT, int_value INTEGER, text_value TEXT);");
+}
+
+void MakeFullDatabase(const std::string& path) {
+  std::string sql = "CREATE TABLE preferences(key TEXT PRIMARY KEY, int_value INTEGER, text_value TEXT);";
+  for (int i = 0; i < 400; ++i) {
+    sql += "INSERT INTO preferences VALUES('key" + std::to_string(i) + "', " + std::to_string(i) + ", '" +
+           std::string(200, 'v') + "');";
+  }
+  RunRawSql(path, sql);
+}
+
+// A real database whose second half is gone, as after a bad copy.
+void MakeTruncated(const std::string& path) {
+  MakeFullDatabase(path);
+  const std::string bytes = ReadFile(path);
+  WriteFile(path, bytes.substr(0, bytes.size() / 2));
+}
+
+// Header and schema intact, one table page scribbled over: only a check of
+// the pages themselves notices, and the reads that hit it would fail later.
+void MakeDamagedPage(const std::string& path) {
+  MakeFullDatabase(path);
+  std::string bytes = ReadFile(path);
+  ASSERT_GT(bytes.size(), 11u * 4096);
+  bytes.replace(10 * 4096 + 100, 500, std::string(500, '\xab'));
+  WriteFile(path, bytes);
+}
+
+TEST_F(PreferenceStoreTest, UnreadableDatabaseIsMovedAsideUntouched) {
+  const Damage damages[] = {
+      {"garbage bytes", MakeGarbage},
+      {"foreign schema", MakeForeignSchema},
+      {"keyless schema", MakeKeylessSchema},
+      {"truncated", MakeTruncated},
+      {"damaged page", MakeDamagedPage},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    fs::remove_all(folder_.path());
+    fs::create_directories(folder_.path());
+    damage.make(path_);
+    const std::string original = ReadFile(path_);
+    ASSERT_FALSE(original.empty());
+
+    testing::internal::CaptureStderr();
+    auto store = OpenStore();
+    const std::string notice = testing::internal::GetCapturedStderr();
+    ASSERT_NE(store, nullptr);
+
+    const std::vector<std::string> aside = AsideFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadFile(aside[0]), original);
+    EXPECT_NE(notice.find(path_), std::string::npos) << notice;
+    EXPECT_NE(notice.find(aside[0]), std::string::npos) << notice;
+    EXPECT_EQ(notice.find('\n'), notice.size() - 1) << notice;
+
+    EXPECT_EQ(store->GetInt("K"), 0);
+    store->SetInt("K", 11);
+    store.reset();
+    auto reopened = OpenStore();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->GetInt("K"), 11);
+  }
+}
+
+// A second bad file in the same second must not overwrite the first, and a
+// log beside the bad file travels with it.
+TEST_F(PreferenceStoreTest, MovedAsideFilesAreNeverOverwritten) {
+  const std::string first = "first garbage, definitely not SQLite";
+  const std::string first_log = "a log that belongs to the first file";
+  const std::string second = "second garbage, also not SQLite";
+  WriteFile(path_, first);
+  WriteFile(path_ + "-wal", first_log);
+  testing::internal::CaptureStderr();
+  EXPECT_NE(OpenStore(), nullptr);
+  WriteFile(path_, second);
+  EXPECT_NE(OpenStore(), nullptr);
+  testing::internal::GetCapturedStderr();
+
+  const std::vector<std::string> aside = AsideFiles();
+  ASSERT_EQ(aside.size(), 2u);
+  std::vector<std::string> contents = {ReadFile(aside[0]), ReadFile(aside[1])};
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{first, second}));
+  const std::string& first_aside = ReadFile(aside[0]) == first ? aside[0] : aside[1];
+  EXPECT_EQ(ReadFile(first_aside + "-wal"), first_log);
+}
+
+// An earlier build's file (rollback journal, extra tables) is a good file.
+TEST_F(PreferenceStoreTest, ValidDatabaseWrittenElsewhereIsKept) {
+  RunRawSql(path_,
+            "CREATE TABLE preferences(key TEXT PRIMARY KEY, int_value INTEGER, text_value TEXT);"
+            "CREATE TABLE notes(body TEXT);"
+            "INSERT INTO preferences VALUES('BP_LEVEL_KEY', 12, NULL);"
+            "INSERT INTO preferences VALUES('USER', NULL, 'kim');");
+  testing::internal::CaptureStderr();
+  auto store = OpenStore();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("BP_LEVEL_KEY"), 12);
+  EXPECT_EQ(store->GetString("USER"), "kim");
+  EXPECT_TRUE(AsideFiles().empty());
+}
+
+TEST_F(PreferenceStoreTest, WriteAheadLogGrowsUntilCheckpoint) {
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  // The default automatic checkpoint would recycle the log at 1000 pages.
+  constexpr int kWrites = 1500;
+  for (int i = 0; i < kWrites; ++i) store->SetInt("K", i);
+  const std::string log = path_ + "-wal";
+  EXPECT_GT(fs::file_size(log), uintmax_t{1200} * 4096);
+  store->Checkpoint();
+  EXPECT_EQ(fs::file_size(log), 0u);
+  EXPECT_EQ(store->GetInt("K"), kWrites - 1);
+}
+
+TEST_F(PreferenceStoreTest, FolderThatCannotBeCreatedIsNamedInTheError) {
+  // Root may write anywhere, but nothing can create a folder under a file.
+  const std::string blocker = folder_.path() + "/blocker";
+  WriteFile(blocker, "a regular file");
+  const std::string dir = blocker + "/sub";
+  std::string error;
+  EXPECT_FALSE(PreferenceStore::EnsureWritableDir(dir, &error));
+  EXPECT_NE(error.find(dir), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+
+  error.clear();
+  EXPECT_EQ(PreferenceStore::Open(dir + "/prefs.db", &error), nullptr);
+  EXPECT_NE(error.find(dir), std::string::npos) << error;
+  EXPECT_EQ(PreferenceStore::Open(dir + "/prefs.db", nullptr), nullptr);
+}
+
+// A path that cannot be opened is an error, not corruption: nothing is moved.
+TEST_F(PreferenceStoreTest, PathThatIsAFolderIsAnErrorNotCorruption) {
+  const std::string dir = folder_.path() + "/actually-a-folder";
+  fs::create_directories(dir);
+  std::string error;
+  EXPECT_EQ(PreferenceStore::Open(dir, &error), nullptr);
+  EXPECT_NE(error.find(dir), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_directory(dir));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(PreferenceStoreTest, EnsureWritableDirCreatesParentsAndLeavesNoProbe) {
+  const std::string dir = folder_.path() + "/a/b/c";
+  std::string error;
+  ASSERT_TRUE(PreferenceStore::EnsureWritableDir(dir, &error)) << error;
+  EXPECT_TRUE(fs::is_directory(dir));
+  EXPECT_TRUE(fs::is_empty(dir));
+  EXPECT_TRUE(PreferenceStore::EnsureWritableDir(dir, &error)) << "an existing folder is fine";
+}
+
+}  // namespace
+}  // namespace nf
