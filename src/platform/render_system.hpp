@@ -1,13 +1,88 @@
-// Sprites, particles and text (placeholder until the renderer lands).
+// The frame's drawing: background, world sprites and particles by sorting
+// order through the main camera, then the UI; also advances particles.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/math.hpp"
+#include "platform/sprite.hpp"
 
 namespace nf {
+
+class Camera;
+class DrawContext;
+class ParticleSystem;
 class World;
+
+// Something drawn in the world pass (a sprite renderer, a particle system).
+class WorldDrawable {
+ public:
+  virtual int SortingOrder() const = 0;
+  virtual void Draw(DrawContext& ctx, const Camera& camera) = 0;
+
+ protected:
+  ~WorldDrawable() = default;
+};
+
 class RenderSystem {
  public:
-  explicit RenderSystem(World& world) : world_(world) {}
-  void Update(float) {}
+  explicit RenderSystem(World& world);
+  ~RenderSystem();
+  RenderSystem(const RenderSystem&) = delete;
+  RenderSystem& operator=(const RenderSystem&) = delete;
+
+  // After the frame's sequences: particles move on by `dt`.
+  void Update(float dt);
+  void DrawFrame(DrawContext& ctx);
+
+  // Replaces the plain camera colour (the game's gradient and stars).
+  std::function<void(DrawContext&, const Camera&)> background;
+  // Drawn over the world, with no shake offset.
+  std::function<void(DrawContext&)> drawUi;
+  // Shakes the world's sprites and particles on screen only (pixels).
+  Vec2 worldOffset;
+
+  // Enabled drawables register; equal sorting orders draw in registration order.
+  void Add(WorldDrawable& drawable);
+  void Remove(WorldDrawable& drawable);
+  void AddParticles(ParticleSystem& system);
+  void RemoveParticles(ParticleSystem& system);
+  std::size_t DrawableCount() const { return drawables_.size(); }
+
+  // Shared images for particle effects, painted on first use.
+  SpritePtr SoftDotSprite();
+  SpritePtr RingSprite();
+  // Seeds for effect randomness, apart from the game's Random so that effects
+  // never shift the game's draws.
+  std::uint32_t NextEffectSeed();
+
+  std::uint64_t FramesDrawn() const { return framesDrawn_; }
+
  private:
-  [[maybe_unused]] World& world_;
+  struct Entry {
+    WorldDrawable* drawable;
+    std::uint64_t serial;
+  };
+  struct Ordered {
+    int order;
+    std::uint64_t serial;
+    WorldDrawable* drawable;
+  };
+
+  void DrawBackground(DrawContext& ctx, const Camera* camera);
+  void DrawWorld(DrawContext& ctx, const Camera& camera);
+
+  World& world_;
+  std::vector<Entry> drawables_;  // registration order
+  std::vector<Ordered> order_;    // reused every frame
+  std::vector<ParticleSystem*> particles_;
+  SpritePtr softDot_;
+  SpritePtr ring_;
+  std::uint64_t nextSerial_ = 0;
+  std::uint32_t effectSeed_ = 0x9e3779b9u;
+  std::uint64_t framesDrawn_ = 0;
 };
+
 }  // namespace nf

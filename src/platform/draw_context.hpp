@@ -1,0 +1,85 @@
+// What a frame is drawn with: an SDL renderer (a window's, or a software one
+// on an offscreen surface), the text cache and uploaded sprite textures.
+// Coordinates are screen pixels of the play field, origin bottom left, y up.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/math.hpp"
+#include "platform/sprite.hpp"
+
+struct SDL_Renderer;
+
+namespace nf {
+
+class Texture2D;
+class TextCache;
+
+enum class TextAlign : std::uint8_t { Left, Center, Right };
+
+struct TextStyle {
+  float pixelSize = 48;  // at the current screen, already scaled
+  Color color{1, 1, 1, 1};
+  TextAlign align = TextAlign::Center;
+  float outline = 0;  // outline width in pixels, 0 for none
+  Color outlineColor{0, 0, 0, 0.8f};
+};
+
+// How a sprite is put down beyond its rectangle and tint.
+struct SpriteDrawOptions {
+  float degrees = 0;  // counter-clockwise about the rectangle's centre
+  bool flipX = false;
+  bool flipY = false;
+  bool additive = false;  // glow: adds light instead of covering (also when the sprite says so)
+};
+
+class DrawContext {
+ public:
+  // `viewport` is where the play field sits in the renderer's output (letterboxing).
+  DrawContext(SDL_Renderer* renderer, TextCache& text, ScreenRect viewport);
+  ~DrawContext();
+  DrawContext(const DrawContext&) = delete;
+  DrawContext& operator=(const DrawContext&) = delete;
+
+  SDL_Renderer* Renderer() const { return renderer_; }
+  TextCache& Text() const { return text_; }
+  ScreenRect Viewport() const { return viewport_; }
+  // Shakes the drawn image only; game logic never sees it.
+  void SetOffset(Vec2 offset) { offset_ = offset; }
+  Vec2 Offset() const { return offset_; }
+  // After a window resize: the new place of the play field in the output.
+  void SetViewport(ScreenRect viewport);
+
+  // Fills the play field, letterbox bars untouched.
+  void Clear(Color color);
+  void FillRect(ScreenRect rect, Color color);
+  // A vertical gradient over the whole play field.
+  void FillGradient(Color top, Color bottom);
+  // The sprite stretched over `rect`, turned by `degrees` about its centre.
+  void DrawSprite(const Sprite& sprite, ScreenRect rect, Color tint, float degrees = 0);
+  // Only the left `fill` part (0..1) of the sprite, for fill-amount images.
+  void DrawSpriteFilled(const Sprite& sprite, ScreenRect rect, Color tint, float fill, bool horizontal);
+  void DrawSprite(const Sprite& sprite, ScreenRect rect, Color tint, const SpriteDrawOptions& options);
+  // The sprite's shape filled with one colour (a hit flash laid over it).
+  void DrawSilhouette(const Sprite& sprite, ScreenRect rect, Color color, const SpriteDrawOptions& options);
+  void DrawTexture(const Texture2D& texture, ScreenRect rect, Color tint);
+  // Aligned in `rect` horizontally by style.align, centred vertically.
+  void DrawText(std::string_view text, ScreenRect rect, const TextStyle& style);
+
+  // Drops uploaded textures of sprites that no longer exist.
+  void ForgetSprite(const Sprite& sprite);
+  void ForgetTexture(const Texture2D& texture);
+  // Textures uploaded so far (sprites, silhouettes, images), for tests and stats.
+  std::size_t UploadCount() const;
+
+ private:
+  struct Impl;
+  SDL_Renderer* renderer_;
+  TextCache& text_;
+  ScreenRect viewport_;
+  Vec2 offset_;
+  Impl* impl_;
+};
+
+}  // namespace nf

@@ -1,0 +1,120 @@
+// Frame drawing in the fixed order background, world, UI, with a sort that
+// reuses one buffer, and the particle step.
+#include "platform/render_system.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/camera.hpp"
+#include "platform/draw_context.hpp"
+#include "platform/particle_system.hpp"
+#include "platform/sprite_painter.hpp"
+#include "platform/world.hpp"
+
+namespace nf {
+namespace {
+
+constexpr int kSoftDotPixels = 64;
+constexpr int kRingPixels = 256;
+
+template <typename T>
+void EraseFirst(std::vector<T>& list, const auto& matches) {
+  const auto it = std::find_if(list.begin(), list.end(), matches);
+  if (it != list.end()) list.erase(it);
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem(World& world) : world_(world) {
+  drawables_.reserve(1024);
+  order_.reserve(1024);
+  particles_.reserve(64);
+}
+
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::Add(WorldDrawable& drawable) {
+  assert(std::none_of(drawables_.begin(), drawables_.end(), [&](const Entry& e) { return e.drawable == &drawable; }) &&
+         "RenderSystem::Add: a drawable registers once, on enable");
+  drawables_.push_back({&drawable, nextSerial_++});
+}
+
+void RenderSystem::Remove(WorldDrawable& drawable) {
+  EraseFirst(drawables_, [&](const Entry& e) { return e.drawable == &drawable; });
+}
+
+void RenderSystem::AddParticles(ParticleSystem& system) { particles_.push_back(&system); }
+
+void RenderSystem::RemoveParticles(ParticleSystem& system) {
+  EraseFirst(particles_, [&](const ParticleSystem* p) { return p == &system; });
+}
+
+void RenderSystem::Update(float dt) {
+  for (ParticleSystem* p : particles_) p->Simulate(dt);
+}
+
+void RenderSystem::DrawFrame(DrawContext& ctx) {
+  const Camera* camera = world_.MainCamera();
+  const Vec2 savedOffset = ctx.Offset();
+  ctx.SetOffset({});
+  DrawBackground(ctx, camera);
+  if (camera) {
+    ctx.SetOffset(worldOffset);
+    DrawWorld(ctx, *camera);
+    ctx.SetOffset({});
+  }
+  if (drawUi) drawUi(ctx);
+  ctx.SetOffset(savedOffset);
+  ++framesDrawn_;
+}
+
+void RenderSystem::DrawBackground(DrawContext& ctx, const Camera* camera) {
+  if (!camera) {
+    ctx.Clear({0, 0, 0, 1});
+    return;
+  }
+  ctx.Clear(camera->backgroundColor);
+  if (background) background(ctx, *camera);
+}
+
+void RenderSystem::DrawWorld(DrawContext& ctx, const Camera& camera) {
+  // The serial makes the order total, so an unstable sort gives a stable result.
+  order_.clear();
+  for (const Entry& e : drawables_) order_.push_back({e.drawable->SortingOrder(), e.serial, e.drawable});
+  std::sort(order_.begin(), order_.end(), [](const Ordered& a, const Ordered& b) {
+    return a.order != b.order ? a.order < b.order : a.serial < b.serial;
+  });
+  for (const Ordered& o : order_) o.drawable->Draw(ctx, camera);
+}
+
+SpritePtr RenderSystem::SoftDotSprite() {
+  if (!softDot_) {
+    auto dot = Sprite::Make("SoftDot", kSoftDotPixels, kSoftDotPixels, {1, 1});
+    const float c = kSoftDotPixels * 0.5f;
+    paint::GlowDot(*dot, {c, c}, c, {1, 1, 1, 1});
+    paint::FillCircle(*dot, {c, c}, c * 0.35f, Color{1, 1, 1, 0.6f});
+    paint::BleedEdges(*dot);
+    softDot_ = std::move(dot);
+  }
+  return softDot_;
+}
+
+SpritePtr RenderSystem::RingSprite() {
+  if (!ring_) {
+    auto ring = Sprite::Make("Ring", kRingPixels, kRingPixels, {1, 1});
+    const float c = kRingPixels * 0.5f;
+    paint::StrokeRing(*ring, {c, c}, c - 8, 6, Color{1, 1, 1, 1});
+    paint::StrokeRing(*ring, {c, c}, c - 8, 14, Color{1, 1, 1, 0.35f});
+    paint::BleedEdges(*ring);
+    ring_ = std::move(ring);
+  }
+  return ring_;
+}
+
+std::uint32_t RenderSystem::NextEffectSeed() {
+  // A Weyl step: every system gets a different, repeatable seed.
+  effectSeed_ += 0x6d2b79f5u;
+  return effectSeed_ | 1u;
+}
+
+}  // namespace nf

@@ -1,0 +1,273 @@
+// Shapes as signed distances (negative inside): a pixel's coverage is its
+// centre's distance to the edge, clamped, which anti-aliases every edge.
+#include "platform/sprite_painter.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace nf::paint {
+namespace {
+
+float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+float SmoothStep(float e0, float e1, float x) {
+  const float t = Clamp01((x - e0) / (e1 - e0));
+  return t * t * (3 - 2 * t);
+}
+// Half a pixel either side of the edge is partly covered.
+float EdgeCoverage(float distance) { return Clamp01(0.5f - distance); }
+
+// Straight-alpha "over": keeps edge colours true on a transparent image.
+void Blend(Sprite& s, int x, int y, Color c, float coverage) {
+  const float sa = Clamp01(c.a * coverage);
+  if (sa <= 0) return;
+  std::uint8_t* p = &s.rgba[(static_cast<std::size_t>(y) * s.width + x) * 4];
+  const float da = p[3] / 255.0f;
+  const float oa = sa + da * (1 - sa);
+  const float src[3] = {c.r, c.g, c.b};
+  for (int i = 0; i < 3; ++i) {
+    const float v = (Clamp01(src[i]) * sa + (p[i] / 255.0f) * da * (1 - sa)) / oa;
+    p[i] = static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f));
+  }
+  p[3] = static_cast<std::uint8_t>(std::lround(oa * 255.0f));
+}
+
+// Walks the pixels of `box` (clipped to the image), sampling at pixel centres.
+template <typename CoverageFn, typename ColorFn>
+void Cover(Sprite& s, PixelRect box, CoverageFn coverage, ColorFn color) {
+  const int x0 = std::max(0, static_cast<int>(std::floor(box.x)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(box.y)));
+  const int x1 = std::min(s.width, static_cast<int>(std::ceil(box.x + box.w)));
+  const int y1 = std::min(s.height, static_cast<int>(std::ceil(box.y + box.h)));
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const Vec2 p{x + 0.5f, y + 0.5f};
+      const float a = coverage(p);
+      if (a > 0) Blend(s, x, y, color(p), a);
+    }
+  }
+}
+
+PixelRect Around(Vec2 center, Vec2 half) {
+  const float pad = 1;  // the anti-aliased fringe
+  return {center.x - half.x - pad, center.y - half.y - pad, 2 * (half.x + pad), 2 * (half.y + pad)};
+}
+
+PixelRect AroundPoints(std::span<const Vec2> points) {
+  Vec2 lo = points[0], hi = points[0];
+  for (Vec2 p : points) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  }
+  return Around((lo + hi) * 0.5f, (hi - lo) * 0.5f);
+}
+
+// The exact signed distance to a simple polygon; the sign comes from the
+// crossing count, so concave outlines (stars) work as well as convex ones.
+float PolygonDistance(std::span<const Vec2> v, Vec2 p) {
+  float d = Dot(p - v[0], p - v[0]);
+  float sign = 1;
+  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+    const Vec2 e = v[j] - v[i], w = p - v[i];
+    const Vec2 b = w - e * Clamp01(Dot(w, e) / Dot(e, e));
+    d = std::min(d, Dot(b, b));
+    const bool up = p.y >= v[i].y, down = p.y < v[j].y, left = e.x * w.y > e.y * w.x;
+    if ((up && down && left) || (!up && !down && !left)) sign = -sign;
+  }
+  return sign * std::sqrt(d);
+}
+
+float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
+  const Vec2 pa = p - a, ba = b - a;
+  const float len2 = Dot(ba, ba);
+  const float h = len2 > 0 ? Clamp01(Dot(pa, ba) / len2) : 0;
+  return (pa - ba * h).Length();
+}
+
+Color ShadeBall(Vec2 q, Color base, const BallShading& s) {
+  // q: the pixel relative to the centre, in radii; light from the top left.
+  const Vec2 lit{-0.38f, -0.42f};
+  const float spot = 1 - SmoothStep(0.0f, 1.15f, (q - lit).Length());
+  Color c = Lighter(base, s.highlight * spot * spot);
+  const float glint = 1 - SmoothStep(0.0f, 0.22f, (q - lit * 0.9f).Length());
+  c = Lighter(c, 0.55f * glint);
+  const float far = Clamp01(Dot(q, {0.7071f, 0.7071f}));
+  c = Darker(c, s.shade * far * far);
+  const float edge = 1 - q.Length();
+  if (s.rimWidth > 0 && edge < s.rimWidth) {
+    const float t = 1 - Clamp01(edge / s.rimWidth);
+    c = Darker(c, s.rimDarken * t * t);
+  }
+  return c;
+}
+
+}  // namespace
+
+Paint Paint::Vertical(Color top, Color bottom, float topY, float bottomY) {
+  Paint p;
+  p.kind = Kind::Vertical;
+  p.a = top;
+  p.b = bottom;
+  p.from = {0, topY};
+  p.to = {0, bottomY};
+  return p;
+}
+
+Paint Paint::Radial(Color inner, Color outer, Vec2 center, float radius) {
+  Paint p;
+  p.kind = Kind::Radial;
+  p.a = inner;
+  p.b = outer;
+  p.from = center;
+  p.to = {radius, 0};
+  return p;
+}
+
+Color Paint::At(Vec2 p) const {
+  switch (kind) {
+    case Kind::Solid:
+      return a;
+    case Kind::Vertical:
+      return Mix(a, b, to.y != from.y ? Clamp01((p.y - from.y) / (to.y - from.y)) : 0);
+    case Kind::Radial:
+      return Mix(a, b, to.x > 0 ? Clamp01((p - from).Length() / to.x) : 0);
+  }
+  return a;
+}
+
+Color Mix(Color a, Color b, float t) {
+  return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
+}
+Color Lighter(Color c, float amount) { return Mix(c, {1, 1, 1, c.a}, Clamp01(amount)); }
+Color Darker(Color c, float amount) { return Mix(c, {0, 0, 0, c.a}, Clamp01(amount)); }
+
+void Clear(Sprite& sprite, Color color) {
+  const std::uint8_t px[4] = {static_cast<std::uint8_t>(std::lround(Clamp01(color.r) * 255)),
+                              static_cast<std::uint8_t>(std::lround(Clamp01(color.g) * 255)),
+                              static_cast<std::uint8_t>(std::lround(Clamp01(color.b) * 255)),
+                              static_cast<std::uint8_t>(std::lround(Clamp01(color.a) * 255))};
+  for (std::size_t i = 0; i + 3 < sprite.rgba.size(); i += 4) std::copy(px, px + 4, sprite.rgba.begin() + i);
+}
+
+void FillCircle(Sprite& sprite, Vec2 center, float radius, const Paint& paint) {
+  Cover(
+      sprite, Around(center, {radius, radius}),
+      [&](Vec2 p) { return EdgeCoverage((p - center).Length() - radius); }, [&](Vec2 p) { return paint.At(p); });
+}
+
+void ShadedCircle(Sprite& sprite, Vec2 center, float radius, Color base, const BallShading& shading) {
+  if (radius <= 0) return;
+  Cover(
+      sprite, Around(center, {radius, radius}),
+      [&](Vec2 p) { return EdgeCoverage((p - center).Length() - radius); },
+      [&](Vec2 p) { return ShadeBall((p - center) / radius, base, shading); });
+}
+
+void SoftShadow(Sprite& sprite, Vec2 center, Vec2 radii, float softness, Color color) {
+  if (radii.x <= 0 || radii.y <= 0) return;
+  const float inner = 1 - Clamp(softness, 0.01f, 1.0f);
+  Cover(
+      sprite, Around(center, radii),
+      [&](Vec2 p) {
+        const Vec2 q{(p.x - center.x) / radii.x, (p.y - center.y) / radii.y};
+        return 1 - SmoothStep(inner, 1.0f, q.Length());
+      },
+      [&](Vec2) { return color; });
+}
+
+void GlowDot(Sprite& sprite, Vec2 center, float radius, Color color) {
+  if (radius <= 0) return;
+  Cover(
+      sprite, Around(center, {radius, radius}),
+      [&](Vec2 p) {
+        const float t = Clamp01(1 - (p - center).Length() / radius);
+        return t * t;
+      },
+      [&](Vec2) { return color; });
+}
+
+void FillRoundedRect(Sprite& sprite, PixelRect rect, float cornerRadius, const Paint& paint) {
+  const Vec2 half{rect.w * 0.5f, rect.h * 0.5f};
+  const Vec2 center{rect.x + half.x, rect.y + half.y};
+  const float r = Clamp(cornerRadius, 0.0f, std::min(half.x, half.y));
+  Cover(
+      sprite, Around(center, half),
+      [&](Vec2 p) {
+        const Vec2 q{std::fabs(p.x - center.x) - (half.x - r), std::fabs(p.y - center.y) - (half.y - r)};
+        const Vec2 out{std::max(q.x, 0.0f), std::max(q.y, 0.0f)};
+        return EdgeCoverage(out.Length() + std::min(std::max(q.x, q.y), 0.0f) - r);
+      },
+      [&](Vec2 p) { return paint.At(p); });
+}
+
+void FillPolygon(Sprite& sprite, std::span<const Vec2> points, const Paint& paint) {
+  if (points.size() < 3) return;
+  Cover(
+      sprite, AroundPoints(points), [&](Vec2 p) { return EdgeCoverage(PolygonDistance(points, p)); },
+      [&](Vec2 p) { return paint.At(p); });
+}
+
+void FillCapsule(Sprite& sprite, Vec2 a, Vec2 b, float radius, const Paint& paint) {
+  const Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)}, hi{std::max(a.x, b.x), std::max(a.y, b.y)};
+  Cover(
+      sprite, Around((lo + hi) * 0.5f, (hi - lo) * 0.5f + Vec2{radius, radius}),
+      [&](Vec2 p) { return EdgeCoverage(SegmentDistance(p, a, b) - radius); }, [&](Vec2 p) { return paint.At(p); });
+}
+
+void StrokeRing(Sprite& sprite, Vec2 center, float radius, float thickness, const Paint& paint) {
+  const float outer = radius + thickness * 0.5f;
+  Cover(
+      sprite, Around(center, {outer, outer}),
+      [&](Vec2 p) { return EdgeCoverage(std::fabs((p - center).Length() - radius) - thickness * 0.5f); },
+      [&](Vec2 p) { return paint.At(p); });
+}
+
+void FillStar(Sprite& sprite, Vec2 center, float outerRadius, float innerRadius, int points, float degrees,
+              const Paint& paint) {
+  constexpr int kMaxPoints = 32;
+  points = std::clamp(points, 2, kMaxPoints);
+  Vec2 outline[2 * kMaxPoints];
+  const int n = 2 * points;
+  for (int i = 0; i < n; ++i) {
+    // Image y grows downwards: "up" is -y, and a growing angle turns clockwise.
+    const float angle = (degrees + 180.0f * static_cast<float>(i) / points) * kDegToRad;
+    const float r = (i % 2 == 0) ? outerRadius : innerRadius;
+    outline[i] = {center.x + r * std::sin(angle), center.y - r * std::cos(angle)};
+  }
+  FillPolygon(sprite, std::span<const Vec2>(outline, static_cast<std::size_t>(n)), paint);
+}
+
+void VerticalGradient(Sprite& sprite, PixelRect rect, Color top, Color bottom) {
+  const Paint paint = Paint::Vertical(top, bottom, rect.y, rect.y + rect.h);
+  Cover(
+      sprite, rect, [](Vec2) { return 1.0f; }, [&](Vec2 p) { return paint.At(p); });
+}
+
+void VerticalGradient(Sprite& sprite, Color top, Color bottom) {
+  VerticalGradient(sprite, {0, 0, static_cast<float>(sprite.width), static_cast<float>(sprite.height)}, top, bottom);
+}
+
+void BleedEdges(Sprite& sprite) {
+  const std::vector<std::uint8_t> src = sprite.rgba;
+  const int w = sprite.width, h = sprite.height;
+  auto at = [&](int x, int y) { return &src[(static_cast<std::size_t>(y) * w + x) * 4]; };
+  const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (at(x, y)[3] != 0) continue;
+      int sum[3] = {0, 0, 0}, count = 0;
+      for (int k = 0; k < 4; ++k) {
+        const int nx = x + dx[k], ny = y + dy[k];
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h || at(nx, ny)[3] == 0) continue;
+        for (int c = 0; c < 3; ++c) sum[c] += at(nx, ny)[c];
+        ++count;
+      }
+      if (count == 0) continue;
+      std::uint8_t* out = &sprite.rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+      for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(sum[c] / count);
+    }
+  }
+}
+
+}  // namespace nf::paint

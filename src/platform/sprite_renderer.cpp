@@ -1,0 +1,58 @@
+// Placing a sprite by its pivot: the pivot sits at the object's position and
+// the sprite turns about it.
+#include "platform/sprite_renderer.hpp"
+
+#include <cmath>
+
+#include "platform/camera.hpp"
+#include "platform/draw_context.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/world.hpp"
+
+namespace nf {
+
+SpriteRenderer::Placement SpriteRenderer::Place(float scale) const {
+  const Transform& t = GetTransform();
+  const Vec2 lossy = t.LossyScale();
+  const Vec2 size{sprite->worldSize.x * std::fabs(lossy.x) * scale, sprite->worldSize.y * std::fabs(lossy.y) * scale};
+  // From the pivot to the box centre; a mirror (flag or negative scale) mirrors it too.
+  Vec2 toCenter{(0.5f - sprite->pivot.x) * size.x, (0.5f - sprite->pivot.y) * size.y};
+  if (flipX != (lossy.x < 0)) toCenter.x = -toCenter.x;
+  if (lossy.y < 0) toCenter.y = -toCenter.y;
+  const float degrees = t.EulerAngles().z;
+  return {t.Position().xy() + Rotate(toCenter, degrees), size, degrees};
+}
+
+Bounds SpriteRenderer::WorldBounds() const {
+  if (!sprite) return {GetTransform().Position().xy(), {0, 0}};
+  const Placement p = Place(1);
+  const float r = p.degrees * kDegToRad;
+  const float c = std::fabs(std::cos(r)), s = std::fabs(std::sin(r));
+  return {p.center, {p.size.x * c + p.size.y * s, p.size.x * s + p.size.y * c}};
+}
+
+void SpriteRenderer::Draw(DrawContext& ctx, const Camera& camera) {
+  if (!sprite || (color.a <= 0 && flash.a <= 0)) return;
+  const Placement p = Place(drawScale);
+  const float pixelsPerUnit = 1.0f / camera.UnitsPerPixel();
+  const Vec3 at = camera.WorldToScreenPoint(p.center);
+  const Vec2 px = p.size * pixelsPerUnit;
+  const ScreenRect rect{at.x - px.x * 0.5f, at.y - px.y * 0.5f, px.x, px.y};
+  // Off screen: skip, the software renderer would still walk the edges.
+  const float reach = std::max(px.x, px.y);
+  const ScreenSize& screen = GetWorld().screen;
+  if (at.x + reach < 0 || at.y + reach < 0 || at.x - reach > screen.width || at.y - reach > screen.height) return;
+
+  const Vec2 lossy = GetTransform().LossyScale();
+  SpriteDrawOptions options;
+  options.degrees = p.degrees;
+  options.flipX = flipX != (lossy.x < 0);
+  options.flipY = lossy.y < 0;
+  if (color.a > 0) ctx.DrawSprite(*sprite, rect, color, options);
+  if (flash.a > 0) ctx.DrawSilhouette(*sprite, rect, {flash.r, flash.g, flash.b, flash.a * color.a}, options);
+}
+
+void SpriteRenderer::OnEnable() { GetWorld().Render().Add(*this); }
+void SpriteRenderer::OnDisable() { GetWorld().Render().Remove(*this); }
+
+}  // namespace nf

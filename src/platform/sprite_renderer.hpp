@@ -1,0 +1,45 @@
+// A sprite drawn at its object's place in the world, with world bounds for the
+// game logic and draw-time effects (pop, flash) that never touch that logic.
+#pragma once
+#include "platform/component.hpp"
+#include "platform/math.hpp"
+#include "platform/render_system.hpp"
+#include "platform/sprite.hpp"
+
+namespace nf {
+
+class SpriteRenderer : public Component, public WorldDrawable {
+ public:
+  SpriteRenderer() = default;
+  explicit SpriteRenderer(SpritePtr sprite_, int sortingOrder_ = 0)
+      : sprite(std::move(sprite_)), sortingOrder(sortingOrder_) {}
+
+  SpritePtr sprite;  // swap by assigning
+  Color color{1, 1, 1, 1};
+  int sortingOrder = 0;
+  bool flipX = false;  // mirrors about the object's position
+
+  // Eye only: a pop scales the drawn image, a flash lays colour over it.
+  float drawScale = 1;
+  Color flash{1, 1, 1, 0};
+
+  // The box the sprite covers in the world at the object's current lossy
+  // scale and rotation (the box around the turned sprite). Empty without a sprite.
+  Bounds WorldBounds() const;
+
+  int SortingOrder() const override { return sortingOrder; }
+  void Draw(DrawContext& ctx, const Camera& camera) override;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  struct Placement {
+    Vec2 center;  // of the unturned sprite's box
+    Vec2 size;
+    float degrees;
+  };
+  Placement Place(float scale) const;
+};
+
+}  // namespace nf

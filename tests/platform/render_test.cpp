@@ -1,0 +1,712 @@
+// Drawing: sprite bounds, frames drawn offscreen and read back, sorting,
+// particle bursts, text labels and their cache, and the sprite painter.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/camera.hpp"
+#include "platform/draw_context.hpp"
+#include "platform/headless/offscreen_target.hpp"
+#include "platform/particle_system.hpp"
+#include "platform/render_system.hpp"
+#include "platform/scene.hpp"
+#include "platform/sprite_painter.hpp"
+#include "platform/sprite_renderer.hpp"
+#include "platform/text_cache.hpp"
+#include "platform/texture.hpp"
+#include "world_fixture.hpp"
+
+namespace nf {
+namespace {
+
+constexpr Color kRed{1, 0, 0, 1};
+constexpr Color kGreen{0, 1, 0, 1};
+constexpr Color kBlue{0, 0, 1, 1};
+constexpr Color kBackground = Color::Rgb(0x102030);
+
+SpritePtr SolidSprite(Color color, Vec2 worldSize = {1, 1}, Vec2 pivot = {0.5f, 0.5f}) {
+  auto s = Sprite::Make("Solid", 16, 16, worldSize);
+  paint::Clear(*s, color);
+  s->pivot = pivot;
+  return s;
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+  return os << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+bool Near(Rgb got, Color want, int tolerance) {
+  const int w[3] = {static_cast<int>(want.r * 255 + 0.5f), static_cast<int>(want.g * 255 + 0.5f),
+                    static_cast<int>(want.b * 255 + 0.5f)};
+  return std::abs(got.r - w[0]) <= tolerance && std::abs(got.g - w[1]) <= tolerance && std::abs(got.b - w[2]) <= tolerance;
+}
+// For EXPECT_PRED2, which prints both sides on failure.
+bool NearPred(Rgb got, Color want) { return Near(got, want, 10); }
+
+// ---------------------------------------------------------------- bounds
+
+class SpriteBoundsTest : public testing::WorldFixture {};
+
+struct BoundsCase {
+  const char* name;
+  Vec2 worldSize;
+  Vec2 pivot;
+  Vec2 parentScale;
+  Vec2 localScale;
+  Vec2 localPosition;
+  float degrees;
+  bool flipX;
+  Vec2 wantCenter;
+  Vec2 wantSize;
+};
+
+TEST_F(SpriteBoundsTest, FullSizeAtTheCurrentScaleCentredByPivot) {
+  const BoundsCase cases[] = {
+      {"scaled", {2, 1}, {0.5f, 0.5f}, {1, 1}, {1.5f, 3}, {3, 4}, 0, false, {3, 4}, {3, 3}},
+      {"parent scale multiplies", {2, 1}, {0.5f, 0.5f}, {2, 2}, {0.5f, 3}, {1, 0}, 0, false, {2, 0}, {2, 6}},
+      {"negative scale is a mirror, not a smaller box", {2, 1}, {0.5f, 0.5f}, {1, 1}, {-1, 1}, {0, 0}, 0, false,
+       {0, 0}, {2, 1}},
+      {"bottom-left pivot", {2, 1}, {0, 0}, {1, 1}, {1, 1}, {1, 1}, 0, false, {2, 1.5f}, {2, 1}},
+      {"turned a quarter", {2, 1}, {0.5f, 0.5f}, {1, 1}, {1, 1}, {0, 0}, 90, false, {0, 0}, {1, 2}},
+      {"turned about the pivot", {2, 1}, {0, 0}, {1, 1}, {1, 1}, {1, 1}, 90, false, {0.5f, 2}, {1, 2}},
+      {"turned an eighth", {2, 2}, {0.5f, 0.5f}, {1, 1}, {1, 1}, {0, 0}, 45, false, {0, 0}, {2.8284f, 2.8284f}},
+      {"flipped about the pivot", {2, 1}, {0, 0}, {1, 1}, {1, 1}, {1, 1}, 0, true, {0, 1.5f}, {2, 1}},
+  };
+  std::vector<SpriteRenderer*> renderers;
+  LoadScene([&](Scene& s) {
+    for (const BoundsCase& c : cases) {
+      SceneObject& parent = s.CreateObject("Parent");
+      parent.transform.SetLocalScale({c.parentScale.x, c.parentScale.y, 1});
+      SceneObject& child = s.CreateObject(c.name, &parent);
+      child.transform.SetLocalScale({c.localScale.x, c.localScale.y, 1});
+      child.transform.SetLocalPosition(c.localPosition);
+      child.transform.SetLocalEulerAngles({0, 0, c.degrees});
+      auto& r = child.AddComponent<SpriteRenderer>(SolidSprite(kRed, c.worldSize, c.pivot));
+      r.flipX = c.flipX;
+      renderers.push_back(&r);
+    }
+  });
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const BoundsCase& c = cases[i];
+    SCOPED_TRACE(c.name);
+    for (float pop : {1.0f, 1.8f}) {
+      // A pop and a flash are for the eye: the bounds the game reads stay put.
+      renderers[i]->drawScale = pop;
+      renderers[i]->flash = {1, 1, 1, pop - 1};
+      const Bounds b = renderers[i]->WorldBounds();
+      EXPECT_NEAR(b.center.x, c.wantCenter.x, 1e-4f);
+      EXPECT_NEAR(b.center.y, c.wantCenter.y, 1e-4f);
+      EXPECT_NEAR(b.size.x, c.wantSize.x, 1e-4f);
+      EXPECT_NEAR(b.size.y, c.wantSize.y, 1e-4f);
+    }
+  }
+  renderers[0]->sprite = SolidSprite(kRed, {4, 4});
+  EXPECT_NEAR(renderers[0]->WorldBounds().size.x, 6.0f, 1e-4f) << "a swapped sprite brings its own size";
+  renderers[0]->sprite = nullptr;
+  EXPECT_EQ(renderers[0]->WorldBounds().size, (Vec2{0, 0}));
+}
+
+// ---------------------------------------------------------------- frames
+
+// A 90 x 160 screen with a camera of half-height 5: 16 pixels per world unit,
+// the world origin at pixel (45, 80).
+class OffscreenDrawTest : public testing::WorldFixture {
+ protected:
+  static constexpr int kW = 90, kH = 160;
+  std::unique_ptr<OffscreenTarget> target;
+  Texture2D frame{1, 1};
+  Camera* camera = nullptr;
+
+  void SetUp() override {
+    world->screen = {kW, kH};
+    target = std::make_unique<OffscreenTarget>(*world);
+    ASSERT_TRUE(target->Ok()) << target->Error();
+    world->SetFrameTarget(target.get());
+  }
+  void TearDown() override {
+    testing::WorldFixture::TearDown();
+    target.reset();
+  }
+
+  Camera& AddCamera(Scene& s, Vec2 at = {0, 0}) {
+    SceneObject& o = s.CreateObject("Main Camera");
+    o.transform.SetPosition(at);
+    camera = &o.AddComponent<Camera>();
+    camera->backgroundColor = kBackground;
+    return *camera;
+  }
+  SpriteRenderer& AddSprite(Scene& s, Color color, Vec2 at, int order = 0, Vec2 size = {1, 1}) {
+    SceneObject& o = s.CreateObject("Sprite");
+    o.transform.SetPosition(at);
+    return o.AddComponent<SpriteRenderer>(SolidSprite(color, size), order);
+  }
+
+  // Runs one frame that is drawn, as a capture would, and reads it back.
+  void Draw() {
+    world->RequestDraw();
+    Step();
+    ASSERT_TRUE(world->DrewThisFrame());
+    ASSERT_TRUE(target->ReadPixels(frame));
+  }
+  // The pixel at (x, y) of the y-up screen.
+  Rgb At(int x, int y) const {
+    const std::uint8_t* p = &frame.Pixels()[(static_cast<std::size_t>(kH - 1 - y) * kW + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  int CountNear(Color c, ScreenRect area, int tolerance = 10) const {
+    int n = 0;
+    for (int y = static_cast<int>(area.y); y < static_cast<int>(area.y + area.h); ++y) {
+      for (int x = static_cast<int>(area.x); x < static_cast<int>(area.x + area.w); ++x) {
+        n += Near(At(x, y), c, tolerance) ? 1 : 0;
+      }
+    }
+    return n;
+  }
+};
+
+struct PlaceCase {
+  const char* name;
+  Vec2 sprite;
+  Vec2 size;
+  float degrees;
+  Vec2 cameraAt;
+  Vec2 shake;
+  Vec2 inside;   // screen pixels that must be red
+  Vec2 outside;  // and one that must show the background
+};
+
+TEST_F(OffscreenDrawTest, WorldSpritesLandWhereTheCameraSeesThem) {
+  const PlaceCase cases[] = {
+      {"origin at the centre", {0, 0}, {1, 1}, 0, {0, 0}, {0, 0}, {45, 80}, {45, 90}},
+      {"up is up", {0, 3}, {1, 1}, 0, {0, 0}, {0, 0}, {45, 128}, {45, 32}},
+      {"left is left", {-2, 0}, {1, 1}, 0, {0, 0}, {0, 0}, {13, 80}, {77, 80}},
+      {"the camera moves the view", {0, 0}, {1, 1}, 0, {1, 0}, {0, 0}, {29, 80}, {45, 80}},
+      {"a quarter turn makes a wide sprite tall", {0, 0}, {2, 0.5f}, 90, {0, 0}, {0, 0}, {45, 92}, {57, 80}},
+      {"angles turn counter-clockwise", {0, 0}, {2, 0.5f}, 45, {0, 0}, {0, 0}, {55, 90}, {55, 70}},
+      {"shake moves the drawn image only", {0, 0}, {1, 1}, 0, {0, 0}, {20, 0}, {65, 80}, {45, 80}},
+  };
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadScene([&](Scene& s) {
+      AddCamera(s, c.cameraAt);
+      AddSprite(s, kRed, c.sprite, 0, c.size).GetTransform().SetEulerAngles({0, 0, c.degrees});
+    });
+    world->Render().worldOffset = c.shake;
+    Draw();
+    EXPECT_PRED2(NearPred, At(static_cast<int>(c.inside.x), static_cast<int>(c.inside.y)), kRed);
+    EXPECT_PRED2(NearPred, At(static_cast<int>(c.outside.x), static_cast<int>(c.outside.y)), kBackground);
+    EXPECT_PRED2(NearPred, At(1, 1), kBackground);
+    EXPECT_PRED2(NearPred, At(kW - 2, kH - 2), kBackground);
+    EXPECT_EQ(camera->ScreenToWorldPoint({45, 80}).x, c.cameraAt.x) << "the shake never reaches the camera";
+  }
+}
+
+TEST_F(OffscreenDrawTest, SortingOrderDecidesWhichOverlappingSpriteIsOnTop) {
+  struct Case {
+    const char* name;
+    int redOrder, greenOrder;
+    bool reEnableRed;  // re-registers red after green
+    Color top;
+  };
+  const Case cases[] = {
+      {"higher order on top", 0, 1, false, kGreen},
+      {"higher order on top though made first", 5, -3, false, kRed},
+      {"equal orders: registered later on top", 2, 2, false, kGreen},
+      {"equal orders: re-enabled counts as registered later", 2, 2, true, kRed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpriteRenderer* red = nullptr;
+    LoadScene([&](Scene& s) {
+      AddCamera(s);
+      red = &AddSprite(s, kRed, {0, 0}, c.redOrder);
+      AddSprite(s, kGreen, {0.25f, 0}, c.greenOrder);
+    });
+    if (c.reEnableRed) {
+      red->SetEnabled(false);
+      red->SetEnabled(true);
+    }
+    Draw();
+    EXPECT_PRED2(NearPred, At(45, 80), c.top);
+    EXPECT_PRED2(NearPred, At(39, 80), kRed) << "red alone there";
+    EXPECT_PRED2(NearPred, At(55, 80), kGreen) << "green alone there";
+  }
+}
+
+TEST_F(OffscreenDrawTest, EqualOrdersKeepRegistrationOrderAmongMany) {
+  // Enough sprites that a sort which is not stable would shuffle equal keys.
+  constexpr int kCount = 64;
+  LoadScene([&](Scene& s) {
+    AddCamera(s);
+    for (int i = 0; i < kCount; ++i) {
+      const int order = (i * 7) % 3;  // 0 1 2 0 1 2 ... scrambled
+      const bool lastOfTop = order == 2 && i + 3 >= kCount;
+      AddSprite(s, lastOfTop ? kGreen : (order == 2 ? kRed : kBlue), {0, 0}, order);
+    }
+  });
+  Draw();
+  EXPECT_PRED2(NearPred, At(45, 80), kGreen);
+}
+
+TEST_F(OffscreenDrawTest, DisabledOrInactiveSpritesAreNotDrawn) {
+  SpriteRenderer* red = nullptr;
+  LoadScene([&](Scene& s) {
+    AddCamera(s);
+    red = &AddSprite(s, kRed, {0, 0});
+  });
+  red->SetEnabled(false);
+  Draw();
+  EXPECT_PRED2(NearPred, At(45, 80), kBackground);
+  red->SetEnabled(true);
+  red->Object().SetActive(false);
+  Draw();
+  EXPECT_PRED2(NearPred, At(45, 80), kBackground);
+  red->Object().SetActive(true);
+  Draw();
+  EXPECT_PRED2(NearPred, At(45, 80), kRed);
+  red->Object().DestroyNow();
+  Draw();
+  EXPECT_PRED2(NearPred, At(45, 80), kBackground);
+  EXPECT_EQ(world->Render().DrawableCount(), 0u);
+}
+
+TEST_F(OffscreenDrawTest, FlashAndPopChangeOnlyTheDrawnImage) {
+  SpriteRenderer* red = nullptr;
+  LoadScene([&](Scene& s) {
+    AddCamera(s);
+    red = &AddSprite(s, kRed, {0, 0});  // 16 px across
+  });
+  red->flash = {1, 1, 1, 1};
+  Draw();
+  EXPECT_PRED2(NearPred, At(45, 80), (Color{1, 1, 1, 1})) << "a full flash is white";
+  red->flash = {1, 1, 1, 0.5f};
+  Draw();
+  EXPECT_PRED2(NearPred, At(45, 80), (Color{1, 0.5f, 0.5f, 1})) << "half a flash is half way";
+  red->flash.a = 0;
+  red->drawScale = 2;  // 32 px across
+  Draw();
+  EXPECT_PRED2(NearPred, At(45 + 12, 80), kRed) << "popped larger";
+  red->drawScale = 1;
+  Draw();
+  EXPECT_PRED2(NearPred, At(45 + 12, 80), kBackground);
+}
+
+TEST_F(OffscreenDrawTest, RepaintedSpritesAreUploadedAgain) {
+  auto sprite = Sprite::Make("Badge", 16, 16, {1, 1});
+  paint::Clear(*sprite, kRed);
+  LoadScene([&](Scene& s) {
+    AddCamera(s);
+    AddSprite(s, kRed, {0, 0}).sprite = sprite;
+  });
+  Draw();
+  EXPECT_PRED2(NearPred, At(45, 80), kRed);
+  paint::Clear(*sprite, kGreen);
+  Draw();
+  EXPECT_PRED2(NearPred, At(45, 80), kGreen);
+  EXPECT_EQ(target->Context().UploadCount(), 1u) << "the new pixels replace the old texture";
+}
+
+TEST_F(OffscreenDrawTest, BackgroundThenWorldThenUi) {
+  LoadScene([&](Scene& s) {
+    AddCamera(s);
+    AddSprite(s, kRed, {0, 0});
+  });
+  world->Render().background = [](DrawContext& ctx, const Camera&) { ctx.FillGradient(kGreen, kBlue); };
+  world->Render().worldOffset = {30, 0};
+  Vec2 offsetSeenByUi{-1, -1};
+  world->Render().drawUi = [&](DrawContext& ctx) {
+    offsetSeenByUi = ctx.Offset();
+    ctx.FillRect({0, 0, 20, 20}, kRed);  // bottom-left corner, over everything
+  };
+  Draw();
+  const Rgb top = At(5, kH - 2), bottom = At(70, 30);
+  EXPECT_GT(top.g, 200);
+  EXPECT_LT(top.b, 55);
+  EXPECT_GT(bottom.b, top.b) << "the gradient runs to blue at the bottom";
+  EXPECT_PRED2(NearPred, At(45 + 30, 80), kRed) << "the world over the background";
+  EXPECT_PRED2(NearPred, At(5, 5), kRed) << "the UI over the background";
+  EXPECT_EQ(offsetSeenByUi, (Vec2{0, 0})) << "the UI does not shake";
+}
+
+TEST_F(OffscreenDrawTest, WithoutACameraOnlyTheUiIsDrawn) {
+  LoadScene([&](Scene& s) { AddSprite(s, kRed, {0, 0}); });
+  world->Render().drawUi = [](DrawContext& ctx) { ctx.FillRect({0, 0, 10, 10}, kBlue); };
+  Draw();
+  EXPECT_PRED2(NearPred, At(45, 80), (Color{0, 0, 0, 1}));
+  EXPECT_PRED2(NearPred, At(5, 5), kBlue);
+}
+
+TEST_F(OffscreenDrawTest, ReadsNothingBeforeTheFirstFrameAndFollowsTheScreenSize) {
+  Texture2D out(3, 3);
+  EXPECT_FALSE(target->ReadPixels(out)) << "nothing drawn yet";
+  LoadScene([&](Scene& s) {
+    AddCamera(s);
+    AddSprite(s, kRed, {0, 0});
+  });
+  world->screen = {60, 100};
+  const std::uint64_t before = out.Version();
+  ASSERT_TRUE(world->ReadScreen(out));
+  EXPECT_EQ(out.Width(), 60);
+  EXPECT_EQ(out.Height(), 100);
+  EXPECT_GT(out.Version(), before) << "a resized read must still look new to an uploader";
+  const std::uint8_t* centre = &out.Pixels()[(50 * 60 + 30) * 4];
+  EXPECT_EQ(centre[0], 255);
+  EXPECT_EQ(centre[1], 0);
+  EXPECT_EQ(centre[3], 255) << "frames are opaque";
+
+  const std::string path = (std::filesystem::temp_directory_path() / "numfall_render_test.png").string();
+  ASSERT_TRUE(target->SavePng(path));
+  Texture2D loaded(1, 1);
+  std::vector<std::uint8_t> bytes;
+  {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    for (int ch; (ch = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<std::uint8_t>(ch));
+    std::fclose(f);
+  }
+  std::filesystem::remove(path);
+  ASSERT_TRUE(loaded.LoadImage(bytes));
+  EXPECT_EQ(loaded.Width(), 60);
+  EXPECT_EQ(loaded.Pixels(), out.Pixels());
+}
+
+// ---------------------------------------------------------------- particles
+
+class ParticleTest : public testing::WorldFixture {
+ protected:
+  ParticleSystem& AddBurst(Scene& s, Vec2 at = {0, 0}) {
+    SceneObject& o = s.CreateObject("Burst");
+    o.transform.SetPosition(at);
+    return o.AddComponent<ParticleSystem>();
+  }
+};
+
+TEST_F(ParticleTest, ParticlesDieAfterBaseLifetimeTimesMultiplier) {
+  struct Case {
+    float base, multiplier;
+    int frames;  // at 60 frames a second
+  };
+  for (const Case c : {Case{0.5f, 2, 60}, Case{0.5f, 0.5f, 15}, Case{1, 1, 60}, Case{0.2f, 3, 36}}) {
+    SCOPED_TRACE(::testing::Message() << c.base << " s x " << c.multiplier);
+    ParticleSystem* burst = nullptr;
+    LoadScene([&](Scene& s) { burst = &AddBurst(s); });
+    burst->main.startLifetime = c.base;
+    burst->main.startLifetimeMultiplier = c.multiplier;
+    burst->ring = true;
+    burst->Play();
+    EXPECT_TRUE(burst->IsPlaying());
+    EXPECT_EQ(burst->Particles().size(), static_cast<std::size_t>(burst->burstCount));
+    Step(c.frames - 1);
+    EXPECT_TRUE(burst->IsPlaying()) << "one frame short of the lifetime";
+    EXPECT_EQ(burst->Particles().size(), static_cast<std::size_t>(burst->burstCount));
+    Step();
+    EXPECT_FALSE(burst->IsPlaying());
+    EXPECT_TRUE(burst->Particles().empty());
+  }
+}
+
+TEST_F(ParticleTest, BurstFliesAlongTheConeFromWhereTheObjectIs) {
+  ParticleSystem* burst = nullptr;
+  LoadScene([&](Scene& s) { burst = &AddBurst(s, {2, 3}); });
+  burst->GetTransform().SetEulerAngles({0, 0, 90});  // up now points to -x
+  burst->spreadDegrees = 0;
+  burst->main.startSpeedMin = burst->main.startSpeedMax = 4;
+  burst->burstCount = 100;
+  burst->main.maxParticles = 10;
+  burst->Play();
+  ASSERT_EQ(burst->Particles().size(), 10u) << "a burst is capped by maxParticles";
+  burst->Simulate(0.25f);
+  for (const auto& p : burst->Particles()) {
+    EXPECT_NEAR(p.position.x, 1, 1e-4f);
+    EXPECT_NEAR(p.position.y, 3, 1e-4f);
+  }
+
+  // A replay starts over from where the object is now, with gravity pulling.
+  burst->GetTransform().SetPosition({-1, 0});
+  burst->GetTransform().SetEulerAngles({0, 0, 0});
+  burst->main.gravity = 8;
+  burst->Play();
+  for (const auto& p : burst->Particles()) EXPECT_EQ(p.position, (Vec2{-1, 0}));
+  for (int i = 0; i < 15; ++i) burst->Simulate(1.0f / 60);
+  for (const auto& p : burst->Particles()) {
+    EXPECT_NEAR(p.position.x, -1, 1e-4f);
+    EXPECT_NEAR(p.velocity.y, 4 - 8 * 0.25f, 1e-3f);
+    EXPECT_NEAR(p.position.y, 4 * 0.25f - 0.5f * 8 * 0.25f * 0.25f, 0.03f);
+  }
+
+  // All round: directions cover every quadrant.
+  burst->spreadDegrees = 360;
+  burst->burstCount = 10;
+  burst->Play();
+  burst->Simulate(0.1f);
+  int quadrants = 0;
+  for (const auto& p : burst->Particles()) {
+    const Vec2 d = p.position - Vec2{-1, 0};
+    quadrants |= 1 << ((d.x > 0 ? 1 : 0) + (d.y > 0 ? 2 : 0));
+  }
+  EXPECT_EQ(quadrants, 0xf);
+}
+
+TEST_F(ParticleTest, StopAndDisableEndTheBurstAndEffectsLeaveTheGameRandomAlone) {
+  ParticleSystem* burst = nullptr;
+  LoadScene([&](Scene& s) { burst = &AddBurst(s); });
+  burst->Play();
+  burst->Stop();
+  EXPECT_FALSE(burst->IsPlaying());
+  burst->Play();
+  burst->SetEnabled(false);
+  EXPECT_FALSE(burst->IsPlaying()) << "a pooled effect must not come back mid-burst";
+  burst->SetEnabled(true);
+
+  World quiet(7);
+  for (int i = 0; i < 5; ++i) burst->Play();
+  Step(3);
+  EXPECT_EQ(world->random.Value(), quiet.random.Value()) << "effects draw from their own source";
+}
+
+class ParticleDrawTest : public OffscreenDrawTest {};
+
+TEST_F(ParticleDrawTest, ParticlesAreDrawnInTheWorldPassBySortingOrder) {
+  ParticleSystem* burst = nullptr;
+  LoadScene([&](Scene& s) {
+    AddCamera(s);
+    AddSprite(s, kGreen, {0, 0}, 1, {3, 3});
+    SceneObject& o = s.CreateObject("Burst");
+    burst = &o.AddComponent<ParticleSystem>();
+  });
+  ASSERT_NE(burst->sprite, nullptr) << "a soft dot by default";
+  burst->main.startSpeedMin = burst->main.startSpeedMax = 0;
+  burst->main.startSizeMin = burst->main.startSizeMax = 1.5f;
+  burst->main.startColorA = burst->main.startColorB = kRed;
+  burst->main.startLifetime = 10;
+  burst->Play();
+  Draw();
+  EXPECT_PRED2(NearPred, At(45, 80), kGreen) << "under the sprite of higher order";
+  burst->sortingOrder = 2;
+  Draw();
+  EXPECT_PRED2(NearPred, At(45, 80), kRed) << "over it";
+  EXPECT_PRED2(NearPred, At(45, 80 + 20), kGreen) << "a small dot stays small";
+}
+
+// ---------------------------------------------------------------- text
+
+class TextDrawTest : public OffscreenDrawTest {
+ protected:
+  bool FontMissing() {
+    if (target->Text().HasFont()) return false;
+    std::cout << "[ skipped  ] " << target->Text().Error() << "\n";
+    return true;
+  }
+};
+
+TEST_F(TextDrawTest, LabelsLandInsideTheirRectByAlignment) {
+  if (FontMissing()) GTEST_SKIP() << target->Text().Error();
+  LoadScene([&](Scene& s) { AddCamera(s); });
+  const ScreenRect rect{6, 60, 78, 40};
+  const struct {
+    TextAlign align;
+    ScreenRect part;  // the third of the rect that must hold the ink
+  } cases[] = {{TextAlign::Left, {6, 60, 26, 40}}, {TextAlign::Center, {32, 60, 26, 40}},
+               {TextAlign::Right, {58, 60, 26, 40}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.align));
+    TextStyle style;
+    style.pixelSize = 16;
+    style.color = kRed;
+    style.align = c.align;
+    world->Render().drawUi = [&](DrawContext& ctx) { ctx.DrawText("88", rect, style); };
+    Draw();
+    EXPECT_GT(CountNear(kRed, c.part, 60), 20) << "ink in its third";
+    const int all = CountNear(kRed, rect, 60);
+    EXPECT_EQ(CountNear(kRed, c.part, 60), all) << "and nowhere else in the rect";
+    EXPECT_EQ(CountNear(kRed, {0, 0, kW, kH}, 60), all) << "nothing outside the rect";
+  }
+}
+
+TEST_F(TextDrawTest, OutlinedLabelsGrowByTheOutlineAndFadeWithoutNewEntries) {
+  if (FontMissing()) GTEST_SKIP() << target->Text().Error();
+  TextCache& cache = target->Text();
+  TextStyle plain;
+  plain.pixelSize = 24;
+  TextStyle outlined = plain;
+  outlined.outline = 3;
+  const Vec2 a = cache.Measure("42", plain), b = cache.Measure("42", outlined);
+  EXPECT_EQ(b.x, a.x + 6);
+  EXPECT_EQ(b.y, a.y + 6);
+  LoadScene([&](Scene& s) { AddCamera(s); });
+  outlined.outlineColor = {0, 0, 1, 1};
+  world->Render().drawUi = [&](DrawContext& ctx) { ctx.DrawText("42", {0, 0, kW, kH}, outlined); };
+  Draw();
+  EXPECT_GT(CountNear(kBlue, {0, 0, kW, kH}, 60), 10) << "the outline is drawn";
+  const std::uint64_t before = cache.Rasterisations();
+  for (float alpha : {0.9f, 0.5f, 0.1f}) {
+    outlined.color.a = alpha;
+    Draw();
+  }
+  EXPECT_EQ(cache.Rasterisations(), before) << "a fade reuses the label";
+}
+
+TEST_F(TextDrawTest, TheCacheRasterisesEachLabelOnceAndEvictsTheLeastRecentlyUsed) {
+  if (FontMissing()) GTEST_SKIP() << target->Text().Error();
+  TextCache cache(target->Context().Renderer(), target->Text().FontPath(), 2);
+  TextStyle style;
+  style.pixelSize = 20;
+  const TextImage first = cache.Get("120", style);
+  ASSERT_NE(first.texture, nullptr);
+  EXPECT_EQ(cache.Rasterisations(), 1u);
+
+  struct Variant {
+    const char* name;
+    const char* text;
+    TextStyle style;
+    bool same;
+  };
+  TextStyle faded = style, fractional = style, recoloured = style, bigger = style, outlined = style;
+  faded.color.a = 0.3f;
+  fractional.pixelSize = 20.3f;  // fonts come in whole pixels
+  recoloured.color = kRed;
+  bigger.pixelSize = 21;
+  outlined.outline = 2;
+  const Variant variants[] = {
+      {"same text", "120", style, true},         {"alpha only", "120", faded, true},
+      {"same whole size", "120", fractional, true}, {"other colour", "120", recoloured, false},
+      {"other size", "120", bigger, false},       {"outline", "120", outlined, false},
+      {"other text", "121", style, false},
+  };
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    TextCache fresh(target->Context().Renderer(), target->Text().FontPath(), 8);
+    const TextImage base = fresh.Get("120", style);
+    const TextImage got = fresh.Get(v.text, v.style);
+    EXPECT_EQ(got.texture == base.texture, v.same);
+    EXPECT_EQ(fresh.Rasterisations(), v.same ? 1u : 2u);
+  }
+
+  cache.Get("B", style);
+  EXPECT_EQ(cache.Get("120", style).texture, first.texture) << "touched: now the most recent";
+  cache.Get("C", style);  // full: evicts B, the least recently used
+  EXPECT_EQ(cache.Size(), 2u);
+  const std::uint64_t before = cache.Rasterisations();
+  EXPECT_EQ(cache.Get("120", style).texture, first.texture);
+  EXPECT_EQ(cache.Rasterisations(), before) << "the recent label survived";
+  cache.Get("B", style);
+  EXPECT_EQ(cache.Rasterisations(), before + 1) << "the old one went";
+
+  EXPECT_EQ(cache.Get("", style).texture, nullptr);
+  EXPECT_EQ(cache.Rasterisations(), before + 1) << "nothing to draw, nothing rasterised";
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(FindFontTest, TheEnvironmentOverridesAndAMissingFontNamesThePackage) {
+  std::string error;
+  const std::string found = TextCache::FindFont(&error);
+  if (found.empty()) {
+    EXPECT_NE(error.find("fonts-dejavu-core"), std::string::npos) << error;
+  } else {
+    EXPECT_TRUE(error.empty()) << error;
+    ScopedEnv env("NUMFALL_FONT", found.c_str());
+    EXPECT_EQ(TextCache::FindFont(&error), found);
+  }
+  {
+    ScopedEnv env("NUMFALL_FONT", "/nonexistent/numfall/font.ttf");
+    error.clear();
+    EXPECT_EQ(TextCache::FindFont(&error), "");
+    EXPECT_NE(error.find("/nonexistent/numfall/font.ttf"), std::string::npos) << error;
+    EXPECT_NE(error.find("fonts-dejavu-core"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+
+    // A cache without a font draws no text and says why, instead of failing.
+    OffscreenTarget offscreen(ScreenSize{8, 8});
+    EXPECT_FALSE(offscreen.Text().HasFont());
+    EXPECT_EQ(offscreen.Text().Error(), error);
+    EXPECT_EQ(offscreen.Text().Get("1", {}).texture, nullptr);
+  }
+}
+
+// ---------------------------------------------------------------- painter
+
+int Alpha(const Sprite& s, int x, int y) { return s.rgba[(static_cast<std::size_t>(y) * s.width + x) * 4 + 3]; }
+int Red(const Sprite& s, int x, int y) { return s.rgba[(static_cast<std::size_t>(y) * s.width + x) * 4]; }
+
+TEST(SpritePainterTest, CirclesHaveSolidInsidesSoftEdgesAndLightFromTheTopLeft) {
+  auto s = Sprite::Make("Ball", 64, 64, {1, 1});
+  paint::FillCircle(*s, {32, 32}, 20, kRed);
+  EXPECT_EQ(Alpha(*s, 32, 32), 255);
+  EXPECT_EQ(Alpha(*s, 32, 13), 255) << "just inside the top";
+  EXPECT_EQ(Alpha(*s, 32, 10), 0) << "just outside";
+  const int edge = Alpha(*s, 46, 45);  // its centre 19.8 px from the circle's
+  EXPECT_GT(edge, 100);
+  EXPECT_LT(edge, 230) << "the edge is anti-aliased";
+  EXPECT_EQ(Red(*s, 46, 45), 255) << "edge pixels keep their colour on a transparent image";
+
+  paint::Clear(*s);
+  paint::ShadedCircle(*s, {32, 32}, 20, Color{0.6f, 0.2f, 0.2f, 1});
+  const int lit = Red(*s, 25, 25), middle = Red(*s, 32, 32), far = Red(*s, 40, 40), rim = Red(*s, 32, 51);
+  EXPECT_GT(lit, middle) << "the highlight sits top left";
+  EXPECT_GT(middle, far);
+  EXPECT_LT(rim, Red(*s, 32, 44)) << "the rim is darker";
+}
+
+TEST(SpritePainterTest, PolygonsFillTheirInsideInEitherWindingAndStarsKeepTheirNotches) {
+  const std::vector<Vec2> arrow = {{32, 4}, {56, 56}, {32, 44}, {8, 56}};  // concave at the bottom
+  std::vector<Vec2> reversed(arrow.rbegin(), arrow.rend());
+  auto a = Sprite::Make("A", 64, 64, {1, 1});
+  auto b = Sprite::Make("B", 64, 64, {1, 1});
+  paint::FillPolygon(*a, arrow, kGreen);
+  paint::FillPolygon(*b, reversed, kGreen);
+  EXPECT_EQ(a->rgba, b->rgba);
+  EXPECT_EQ(Alpha(*a, 32, 30), 255);
+  EXPECT_EQ(Alpha(*a, 32, 52), 0) << "the notch of a concave outline stays empty";
+  EXPECT_EQ(Alpha(*a, 50, 52), 255);
+
+  auto star = Sprite::Make("Star", 64, 64, {1, 1});
+  paint::FillStar(*star, {32, 32}, 28, 10, 5, 0, kBlue);
+  EXPECT_EQ(Alpha(*star, 32, 32), 255);
+  EXPECT_EQ(Alpha(*star, 32, 10), 255) << "the first tip points up";
+  EXPECT_GT(Alpha(*star, 32, 5), 0);
+  EXPECT_EQ(Alpha(*star, 32, 56), 0) << "between the two lower tips";
+
+  auto capsule = Sprite::Make("Bullet", 16, 64, {1, 1});
+  paint::FillCapsule(*capsule, {8, 10}, {8, 54}, 5, kRed);
+  EXPECT_EQ(Alpha(*capsule, 8, 7), 255);
+  EXPECT_EQ(Alpha(*capsule, 8, 57), 255);
+  EXPECT_EQ(Alpha(*capsule, 1, 32), 0);
+  EXPECT_EQ(Alpha(*capsule, 8, 2), 0);
+
+  auto ring = Sprite::Make("Ring", 64, 64, {1, 1});
+  paint::StrokeRing(*ring, {32, 32}, 20, 4, kRed);
+  EXPECT_EQ(Alpha(*ring, 32, 32), 0);
+  EXPECT_EQ(Alpha(*ring, 52, 32), 255);
+  EXPECT_EQ(Alpha(*ring, 32, 6), 0);
+}
+
+}  // namespace
+}  // namespace nf
