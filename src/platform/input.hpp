@@ -25,9 +25,11 @@ class Input {
     pointerUp_ = !sample.pointerPressed && pointerHeld_;
     pointerHeld_ = sample.pointerPressed;
     pointerPosition_ = sample.pointerPosition;
-    fireDown_ = sample.firePressed && !fireHeld_;
-    fireUp_ = !sample.firePressed && fireHeld_;
-    fireHeld_ = sample.firePressed;
+    // "Fire" follows the pointer's primary press, as well as its own keys.
+    const bool fire = sample.firePressed || sample.pointerPressed;
+    fireDown_ = fire && !fireHeld_;
+    fireUp_ = !fire && fireHeld_;
+    fireHeld_ = fire;
     typedText_ = sample.typedText;
     backspace_ = sample.backspace;
     enter_ = sample.enter;
