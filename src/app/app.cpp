@@ -1,0 +1,106 @@
+// Start-up order matters for the error rules: the backend opens first, so a
+// missing display writes nothing; then the font, the data folder and the store.
+#include "app/app.hpp"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/backend.hpp"
+#include "platform/headless/headless_backend.hpp"
+#include "platform/json_writer.hpp"
+#include "platform/preference_store.hpp"
+#include "platform/sdl/sdl_backend.hpp"
+#include "platform/text_cache.hpp"
+#include "platform/texture.hpp"
+#include "platform/world.hpp"
+#include "scenes/scene_table.hpp"
+
+namespace nf {
+namespace {
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "numfall: %s\n", message.c_str());
+  return 1;
+}
+
+std::string DefaultDataDir() {
+  char* path = SDL_GetPrefPath("Numfall", "numfall");
+  if (!path) return "numfall-data";
+  std::string dir = path;
+  SDL_free(path);
+  return dir;
+}
+
+std::unique_ptr<Backend> OpenBackend(World& world, bool headless, std::string* error) {
+  if (headless) return std::make_unique<HeadlessBackend>(world);
+  return SdlBackend::Open(world, error);
+}
+
+bool SaveScreenshot(World& world, const std::string& path) {
+  Texture2D shot(world.screen.width, world.screen.height);
+  return world.ReadScreen(shot) && shot.SavePng(path);
+}
+
+bool WriteReport(World& world, const Options& options, std::uint64_t frames) {
+  JsonWriter json;
+  json.BeginObject()
+      .Field("scene", world.ActiveSceneName())
+      .Field("frames", frames)
+      .Field("seed", static_cast<std::int64_t>(options.seed))
+      .Field("headless", options.headless);
+  WriteGameReport(world, json);
+  json.EndObject();
+  const std::string text = json.Text() + "\n";
+  if (options.reportPath == "-") return std::fputs(text.c_str(), stdout) >= 0;
+  FILE* file = std::fopen(options.reportPath.c_str(), "w");
+  if (!file) return false;
+  const bool ok = std::fputs(text.c_str(), file) >= 0;
+  return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+int RunApp(const Options& options) {
+  // Declared before the world so that it outlives every component that writes to it.
+  std::unique_ptr<PreferenceStore> prefs;
+  World world(options.seed);
+  std::string error;
+  std::unique_ptr<Backend> backend = OpenBackend(world, options.headless, &error);
+  if (!backend) return Fail(error);
+  if (TextCache::FindFont(&error).empty()) return Fail(error);
+
+  const std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+  if (!PreferenceStore::EnsureWritableDir(dataDir, &error)) return Fail(error);
+  prefs = PreferenceStore::Open(dataDir + "/preferences.db", &error);
+  if (!prefs) return Fail(error);
+
+  world.SetPrefs(prefs.get());
+  world.SetAudio(&backend->Audio());
+  world.SetFrameTarget(&backend->Target());
+  RegisterScenes(world);
+  world.LoadSceneNow(FirstSceneName());
+
+  std::uint64_t frames = 0;
+  InputSample sample;
+  while (!options.frames || frames < *options.frames) {
+    if (!backend->PollInput(world, sample)) break;
+    world.RunFrame(sample, backend->FrameDelta());
+    backend->EndFrame(world);
+    ++frames;
+  }
+
+  int status = 0;
+  if (!options.screenshotPath.empty() && !SaveScreenshot(world, options.screenshotPath)) {
+    status = Fail("could not save the screenshot to " + options.screenshotPath);
+  }
+  if (!options.reportPath.empty() && !WriteReport(world, options, frames)) {
+    status = Fail("could not write the report to " + options.reportPath);
+  }
+  prefs->Checkpoint();
+  return status;
+}
+
+}  // namespace nf

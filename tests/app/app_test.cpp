@@ -1,0 +1,89 @@
+// The numfall program end to end: what a user sees on the command line.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string out;  // stdout and stderr together
+};
+
+RunResult RunNumfall(const std::string& args, const std::string& env = "") {
+  const char* bin = std::getenv("NUMFALL_BIN");
+  RunResult result;
+  if (!bin) return result;
+  const std::string command = env + " '" + std::string(bin) + "' " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 4096> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe)) result.out += buffer.data();
+  const int raw = pclose(pipe);
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return result;
+}
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("NUMFALL_BIN")) GTEST_SKIP() << "NUMFALL_BIN is set by CTest";
+    std::string pattern = ::testing::TempDir() + "/app-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!dir.empty()) fs::remove_all(dir, ec);
+  }
+  std::string dir;
+};
+
+TEST_F(AppTest, HeadlessRunWritesTheReportAndTheScreenshot) {
+  const RunResult r = RunNumfall("--headless --frames 30 --report - --screenshot " + dir + "/shot.png --data-dir " + dir + "/data");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\"frames\":30"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"scene\":"), std::string::npos) << r.out;
+  EXPECT_GT(fs::file_size(dir + "/shot.png"), 100u);
+  EXPECT_TRUE(fs::exists(dir + "/data/preferences.db"));
+}
+
+TEST_F(AppTest, BadOptionsEndWithOneLineAndStatusTwo) {
+  for (const char* args : {"--frames abc", "--frames -3", "--nope"}) {
+    const RunResult r = RunNumfall(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  }
+}
+
+TEST_F(AppTest, NoDisplaySuggestsHeadlessAndWritesNothing) {
+  const RunResult r = RunNumfall("--data-dir " + dir + "/data", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir + "/data")) << "nothing is written";
+}
+
+TEST_F(AppTest, AnUnwritableDataFolderIsNamed) {
+  std::FILE* f = std::fopen((dir + "/file").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  const RunResult r = RunNumfall("--headless --frames 1 --data-dir " + dir + "/file/sub");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find(dir + "/file/sub"), std::string::npos) << r.out;
+}
+
+TEST_F(AppTest, AMissingFontNamesItsPackage) {
+  const RunResult r = RunNumfall("--headless --frames 1 --data-dir " + dir + "/data", "NUMFALL_FONT=/nonexistent/font.ttf");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("fonts-dejavu-core"), std::string::npos) << r.out;
+}
+
+}  // namespace
