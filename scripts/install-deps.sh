@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that Numfall's build, game and tests need.
+# Installs only what is missing; quiet when everything is there.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build make pkg-config
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+  libbox2d-dev libsqlite3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "install-deps: installing ${missing[*]}"
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq >/dev/null
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
