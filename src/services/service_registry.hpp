@@ -1,0 +1,55 @@
+// ServiceRegistry: the one way into the game services. A singleton on a root
+// object that survives scene loads; it owns every service for the whole run.
+#pragma once
+#include <cassert>
+#include <memory>
+
+#include "platform/component.hpp"
+#include "services/character_roster.hpp"
+#include "services/coin_wallet.hpp"
+#include "services/daily_reward_clock.hpp"
+#include "services/score_keeper.hpp"
+#include "services/share_service.hpp"
+#include "services/sound_player.hpp"
+
+namespace nf {
+
+class ServiceRegistry : public Component {
+ public:
+  static inline ServiceRegistry* Instance = nullptr;
+  // Between tests: every test world starts without a registry.
+  static void ResetStatics() { Instance = nullptr; }
+
+  // Editor-set values, handed to the services when they are made (in
+  // OnCreate, after the scene's recipe has filled these).
+  CoinWallet::Settings coinSettings;
+  DailyRewardClock::Settings dailyRewardSettings;
+  ShareService::Settings shareSettings;
+
+  CoinWallet& Coins() { return *Made(coins_); }
+  ScoreKeeper& Score() { return *Made(score_); }
+  DailyRewardClock& DailyReward() { return *Made(dailyReward_); }
+  SoundPlayer& Sound() { return *Made(sound_); }
+  ShareService& Share() { return *Made(share_); }
+  CharacterRoster& Characters() { return *Made(characters_); }
+
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  template <typename T>
+  static const std::unique_ptr<T>& Made(const std::unique_ptr<T>& service) {
+    assert(service && "ServiceRegistry: services exist only on the registry that took Instance");
+    return service;
+  }
+  void MakeServices();
+
+  std::unique_ptr<CoinWallet> coins_;
+  std::unique_ptr<ScoreKeeper> score_;
+  std::unique_ptr<DailyRewardClock> dailyReward_;
+  std::unique_ptr<SoundPlayer> sound_;
+  std::unique_ptr<ShareService> share_;
+  std::unique_ptr<CharacterRoster> characters_;
+};
+
+}  // namespace nf

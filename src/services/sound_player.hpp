@@ -1,0 +1,43 @@
+// SoundPlayer: plays the game's sound cues over the world's audio output and
+// keeps the player's mute switch in the preference store.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/audio_clip.hpp"
+#include "services/sound_cue.hpp"
+
+namespace nf {
+
+class PreferenceStore;
+class World;
+
+class SoundPlayer {
+ public:
+  static constexpr std::string_view kMutedKey = "SVC_SOUND_MUTED";
+
+  // Synthesises the clips and applies the stored mute flag to the output.
+  SoundPlayer(World& world, PreferenceStore& prefs);
+
+  // Plays the cue's clip once over whatever is playing; nothing when muted.
+  // Allocates nothing.
+  void Play(SoundCue cue);
+  bool Muted() const { return muted_; }
+  void SwitchMute();
+
+  const AudioClip& Clip(SoundCue cue) const { return clips_[CueIndex(cue)]; }
+
+ private:
+  float NextPitch(float spread);
+
+  World& world_;
+  PreferenceStore& prefs_;
+  std::array<AudioClip, kSoundCueCount> clips_;
+  bool muted_;
+  // Its own generator: drawing from the world's would shift the game's
+  // random stream (and every scripted test of it) with each sound.
+  std::uint32_t pitchState_ = 0x9e3779b9u;
+};
+
+}  // namespace nf
