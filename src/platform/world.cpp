@@ -225,6 +225,9 @@ void World::PerformPendingLoad() {
   pendingLoad_ = nullptr;
   UnloadActive();
   Reclaim();
+  // A scene load is a calm moment: fold the store's log back in here rather
+  // than in the middle of play, where a checkpoint would drop a frame.
+  if (prefs_) prefs_->Checkpoint();
   BuildScene(*entry);
 }
 

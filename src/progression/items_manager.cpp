@@ -1,0 +1,46 @@
+// Weapon stock: read from the store on every access, written at once.
+#include "progression/items_manager.hpp"
+
+#include "platform/scene_object.hpp"
+#include "platform/world.hpp"
+#include "progression/game_prefs.hpp"
+
+namespace nf {
+
+void ItemsManager::OnCreate() {
+  if (Instance) {
+    // A copy that arrived with a reloaded scene: the first one keeps the stock.
+    Object().DestroyNow();
+    return;
+  }
+  Instance = this;
+  GetWorld().DontDestroyOnLoad(Object());
+}
+
+void ItemsManager::OnDestroy() {
+  // Only the end of the app destroys the surviving store; never leave a dangling Instance.
+  if (Instance == this) Instance = nullptr;
+}
+
+void ItemsManager::OnStart() {
+  PreferenceStore& prefs = GamePrefs::Get();
+  // An existing key is never overwritten, also when it holds 0.
+  if (!prefs.HasKey(PPK_MISSILE)) prefs.SetInt(PPK_MISSILE, initialMissiles);
+  if (!prefs.HasKey(PPK_BOMB)) prefs.SetInt(PPK_BOMB, initialBombs);
+  if (!prefs.HasKey(PPK_LASER)) prefs.SetInt(PPK_LASER, initialLasers);
+}
+
+int ItemsManager::Missiles() const { return GamePrefs::Get().GetInt(PPK_MISSILE); }
+int ItemsManager::Bombs() const { return GamePrefs::Get().GetInt(PPK_BOMB); }
+int ItemsManager::Lasers() const { return GamePrefs::Get().GetInt(PPK_LASER); }
+
+void ItemsManager::Add(std::string_view key, int amount) {
+  PreferenceStore& prefs = GamePrefs::Get();
+  prefs.SetInt(key, prefs.GetInt(key) + amount);
+}
+
+void ItemsManager::AddMissile(int amount) { Add(PPK_MISSILE, amount); }
+void ItemsManager::AddBomb(int amount) { Add(PPK_BOMB, amount); }
+void ItemsManager::AddLaser(int amount) { Add(PPK_LASER, amount); }
+
+}  // namespace nf
