@@ -1,13 +1,55 @@
-// Trigger physics (placeholder until the Box2D world lands).
+// Trigger physics: every live collider as a sensor in one physics world, the
+// contacts that began in a frame, and circle overlap queries.
 #pragma once
+#include <memory>
+#include <vector>
+
+#include "platform/math.hpp"
 
 namespace nf {
+
+class Collider;
 class World;
+
 class PhysicsWorld {
  public:
-  explicit PhysicsWorld(World& world) : world_(world) {}
-  void Step() {}
+  // Every world has one; colliders find it through their component's world.
+  explicit PhysicsWorld(World& world);
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+  ~PhysicsWorld();
+
+  // Frame step 3: copies the transforms of live colliders in, steps, then hands
+  // each contact that began to both objects. A contact is dropped when either
+  // collider went off before its turn came (an earlier contact's handler
+  // deactivated it); a side that goes off while the other side handles the
+  // same contact is skipped.
+  void Step();
+
+  // Copies moves, scale, offset and radius changes in without stepping, for a
+  // query that must see objects moved since the last step.
+  void SyncTransforms();
+
+  // The first live collider on a layer in `layerMask` whose shape overlaps the
+  // circle, or null. Sees colliders where the last step (or sync) put them, or
+  // where they were when switched on since. Polygons carry Box2D's skin of
+  // 0.01 units, so a query that grazes a polygon within that distance hits it.
+  Collider* OverlapCircle(Vec2 center, float radius, unsigned layerMask);
+  // Every such collider, in no particular order; `out` is emptied first.
+  int OverlapCircleAll(Vec2 center, float radius, unsigned layerMask, std::vector<Collider*>& out);
+
+  // The pairs the broad phase keeps (touching or not), for benchmarks.
+  int ContactCount() const;
+
  private:
-  [[maybe_unused]] World& world_;
+  friend class Collider;
+  struct Impl;
+
+  void Enable(Collider& collider);
+  void Disable(Collider& collider);
+  void Release(Collider& collider);
+
+  std::unique_ptr<Impl> impl_;
 };
+
 }  // namespace nf

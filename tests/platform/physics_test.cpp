@@ -1,0 +1,499 @@
+// Trigger physics through real scenes: when contacts begin and reach whom,
+// switched-off colliders, overlap queries, polygon outlines and scale.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/collider.hpp"
+#include "platform/layers.hpp"
+#include "platform/physics_world.hpp"
+#include "platform/scene.hpp"
+#include "world_fixture.hpp"
+
+namespace nf {
+namespace {
+
+struct Hit {
+  std::string receiver;
+  std::string otherTag;
+  int otherId;
+  bool operator==(const Hit&) const = default;
+};
+using HitLog = std::vector<Hit>;
+
+void PrintTo(const Hit& h, std::ostream* os) { *os << h.receiver << "<-" << h.otherTag << "#" << h.otherId; }
+
+// Something on the other side that a handler looks up through the collider.
+class Marker : public Component {
+ public:
+  explicit Marker(int id_) : id(id_) {}
+  int id;
+};
+
+// Logs into the test, so that the log outlives an object destroyed mid-frame.
+class Recorder : public Component {
+ public:
+  explicit Recorder(HitLog& log) : log_(log) {}
+  void OnContactBegin(Collider& other) override {
+    const Marker* marker = other.Object().GetComponent<Marker>();
+    log_.push_back({Object().Name(), other.Object().Tag(), marker ? marker->id : -1});
+  }
+
+ private:
+  HitLog& log_;
+};
+
+class Physics : public testing::WorldFixture {
+ protected:
+  HitLog log;
+
+  // A circle tagged "<name>Tag" with a Marker and a Recorder.
+  SceneObject& AddCircle(Scene& s, const std::string& name, Vec2 at, float radius, int id,
+                         SceneObject* parent = nullptr) {
+    SceneObject& o = s.CreateObject(name, parent);
+    o.SetTag(name + "Tag");
+    o.transform.SetPosition(at);
+    o.AddComponent<CircleCollider>().radius = radius;
+    o.AddComponent<Marker>(id);
+    o.AddComponent<Recorder>(log);
+    return o;
+  }
+
+  SceneObject& Obj(const std::string& name) { return *world->ActiveScene().Find(name); }
+  void MoveTo(const std::string& name, Vec2 at) { Obj(name).transform.SetPosition(at); }
+
+  HitLog HitsOf(const std::string& receiver) const {
+    HitLog out;
+    for (const Hit& h : log) {
+      if (h.receiver == receiver) out.push_back(h);
+    }
+    return out;
+  }
+};
+
+TEST_F(Physics, AContactReachesBothSidesOnceWhenItBeginsAndAgainAfterTheySeparate) {
+  // Apart just past touching keeps Box2D's pair alive; far apart drops it.
+  for (const float apart : {1.05f, 6.0f}) {
+    SCOPED_TRACE(apart);
+    log.clear();
+    LoadScene([&](Scene& s) {
+      AddCircle(s, "A", {0, 0}, 0.5f, 1);
+      AddCircle(s, "B", {6, 0}, 0.5f, 2);
+    });
+    Step();
+    EXPECT_TRUE(log.empty());
+
+    MoveTo("B", {0.9f, 0});
+    Step();
+    EXPECT_EQ(HitsOf("A"), (HitLog{{"A", "BTag", 2}}));
+    EXPECT_EQ(HitsOf("B"), (HitLog{{"B", "ATag", 1}}));
+
+    MoveTo("B", {0.7f, 0.1f});  // still overlapping, moved
+    Step(3);
+    EXPECT_EQ(log.size(), 2u) << "an overlap in progress is not a new contact";
+
+    MoveTo("B", {apart, 0});
+    Step();
+    EXPECT_EQ(log.size(), 2u);
+    MoveTo("B", {0.95f, 0});
+    Step();
+    EXPECT_EQ(HitsOf("A").size(), 2u);
+    EXPECT_EQ(HitsOf("B").size(), 2u);
+  }
+}
+
+TEST_F(Physics, ObjectsThatOverlapWhenTheSceneLoadsTouchInTheFirstFrame) {
+  LoadScene([&](Scene& s) {
+    SceneObject& parent = s.CreateObject("parent");
+    parent.transform.SetPosition({10, 0, 0});
+    AddCircle(s, "A", {10.5f, 0}, 0.3f, 1, &parent);
+    AddCircle(s, "B", {10, 0}, 0.3f, 2);
+  });
+  Step();
+  EXPECT_EQ(HitsOf("A"), (HitLog{{"A", "BTag", 2}}));
+  EXPECT_EQ(HitsOf("B"), (HitLog{{"B", "ATag", 1}}));
+  // Moving the parent carries the child's collider away and back.
+  Obj("parent").transform.SetPosition({20, 0, 0});
+  Step();
+  Obj("parent").transform.SetPosition({10, 0, 0});
+  Step();
+  EXPECT_EQ(log.size(), 4u);
+}
+
+TEST_F(Physics, CollidersOfOneObjectNeverTouchEachOther) {
+  LoadScene([&](Scene& s) {
+    SceneObject& o = AddCircle(s, "A", {0, 0}, 0.5f, 1);
+    o.AddComponent<CircleCollider>().offset = {0.3f, 0};
+  });
+  Step(2);
+  EXPECT_TRUE(log.empty());
+}
+
+// How a collider leaves play, and how it comes back.
+struct Switch {
+  const char* label;
+  std::function<void(SceneObject&, bool on)> set;
+};
+const Switch kSwitches[] = {
+    {"collider disabled", [](SceneObject& o, bool on) { o.GetComponent<CircleCollider>()->SetEnabled(on); }},
+    {"object inactive", [](SceneObject& o, bool on) { o.SetActive(on); }},
+    {"parent inactive", [](SceneObject& o, bool on) { o.Parent()->SetActive(on); }},
+};
+
+TEST_F(Physics, ASwitchedOffColliderTakesPartInNothingAndBeginsAfreshWhenBack) {
+  for (const Switch& sw : kSwitches) {
+    SCOPED_TRACE(sw.label);
+    log.clear();
+    LoadScene([&](Scene& s) {
+      AddCircle(s, "A", {0, 0}, 0.5f, 1);
+      AddCircle(s, "B", {5, 0}, 0.5f, 2, &s.CreateObject("holder"));
+    });
+    Step();
+    sw.set(Obj("B"), false);
+    MoveTo("B", {0.2f, 0});
+    Step(2);
+    // With only the collider off, B's Recorder is live and would log a contact.
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(world->Physics().OverlapCircle({0.2f, 0}, 0.1f, ~0u), Obj("A").GetComponent<CircleCollider>());
+
+    sw.set(Obj("B"), true);
+    Step(3);
+    EXPECT_EQ(HitsOf("A"), (HitLog{{"A", "BTag", 2}}));
+    EXPECT_EQ(HitsOf("B"), (HitLog{{"B", "ATag", 1}}));
+
+    // A pooled object sent back into play where it already overlaps.
+    sw.set(Obj("B"), false);
+    sw.set(Obj("B"), true);
+    Step();
+    EXPECT_EQ(HitsOf("A").size(), 2u);
+    EXPECT_EQ(HitsOf("B").size(), 2u);
+  }
+}
+
+// Takes a bullet out of play when the contact reaches the chosen side.
+enum class Leave { kDeactivate, kDisableCollider, kDestroy };
+class Remover : public Component {
+ public:
+  Remover(Leave how, bool removeSelf) : how_(how), removeSelf_(removeSelf) {}
+  void OnContactBegin(Collider& other) override {
+    SceneObject& bullet = removeSelf_ ? Object() : other.Object();
+    if (!bullet.CompareTag("BulletTag")) return;
+    switch (how_) {
+      case Leave::kDeactivate: bullet.SetActive(false); break;
+      case Leave::kDisableCollider: bullet.GetComponent<CircleCollider>()->SetEnabled(false); break;
+      case Leave::kDestroy: bullet.DestroyNow(); break;
+    }
+  }
+
+ private:
+  Leave how_;
+  bool removeSelf_;
+};
+
+TEST_F(Physics, ABulletRemovedByItsFirstContactHitsNothingElseThatFrame) {
+  struct Case {
+    const char* label;
+    Leave how;
+    bool bulletActs;  // else the target it hit removes it, as a pool would
+  };
+  const Case cases[] = {
+      {"bullet deactivates itself", Leave::kDeactivate, true},
+      {"bullet switches its collider off", Leave::kDisableCollider, true},
+      {"bullet destroys itself", Leave::kDestroy, true},
+      {"target deactivates the bullet", Leave::kDeactivate, false},
+      {"target destroys the bullet", Leave::kDestroy, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    log.clear();
+    LoadScene([&](Scene& s) {
+      SceneObject& bullet = AddCircle(s, "Bullet", {0, 5}, 0.1f, 0);
+      if (c.bulletActs) bullet.AddComponent<Remover>(c.how, true);
+      for (const char* name : {"T1", "T2"}) {
+        SceneObject& target = AddCircle(s, name, {name[1] == '1' ? 0.3f : -0.3f, 0}, 0.25f, name[1] - '0');
+        if (!c.bulletActs) target.AddComponent<Remover>(c.how, false);
+      }
+    });
+    Step();
+    ASSERT_TRUE(log.empty()) << "the targets are apart";
+    MoveTo("Bullet", {0, 0});  // both targets begin in the same frame
+    Step();
+    const HitLog targetHits = [&] {
+      HitLog t = HitsOf("T1");
+      for (const Hit& h : HitsOf("T2")) t.push_back(h);
+      return t;
+    }();
+    ASSERT_EQ(targetHits.size(), 1u);
+    EXPECT_EQ(targetHits[0].otherTag, "BulletTag");
+    // A target that removes the bullet may be served first; then the bullet gets none.
+    if (c.bulletActs) {
+      EXPECT_EQ(HitsOf("Bullet").size(), 1u);
+    } else {
+      EXPECT_LE(HitsOf("Bullet").size(), 1u);
+    }
+    Step(2);
+    EXPECT_EQ(log.size(), 1u + HitsOf("Bullet").size());
+  }
+}
+
+// Sends every bullet it meets back round the pool at once, as a pool that
+// refires at the same spot would.
+class Recycler : public Component {
+ public:
+  void OnContactBegin(Collider& other) override {
+    if (!other.Object().CompareTag("BulletTag")) return;
+    other.Object().SetActive(false);
+    other.Object().SetActive(true);
+  }
+};
+
+TEST_F(Physics, ABulletSentRoundThePoolMidFrameLeavesItsOldContactsBehind) {
+  LoadScene([&](Scene& s) {
+    AddCircle(s, "Bullet", {0, 5}, 0.1f, 0);
+    AddCircle(s, "T1", {0.3f, 0}, 0.25f, 1).AddComponent<Recycler>();
+    AddCircle(s, "T2", {-0.3f, 0}, 0.25f, 2).AddComponent<Recycler>();
+  });
+  Step();
+  MoveTo("Bullet", {0, 0});
+  Step();
+  EXPECT_EQ(HitsOf("T1").size() + HitsOf("T2").size(), 1u) << "the second contact belonged to the bullet's old life";
+  // Back in play where it overlaps both: fresh contacts with each.
+  log.clear();
+  Obj("T1").GetComponent<Recycler>()->SetEnabled(false);
+  Obj("T2").GetComponent<Recycler>()->SetEnabled(false);
+  Step();
+  EXPECT_EQ(HitsOf("T1"), (HitLog{{"T1", "BulletTag", 0}}));
+  EXPECT_EQ(HitsOf("T2"), (HitLog{{"T2", "BulletTag", 0}}));
+  EXPECT_EQ(HitsOf("Bullet").size(), 2u);
+}
+
+TEST_F(Physics, GrowingIntoAnOverlapBeginsAContactButReshapingDuringOneDoesNot) {
+  LoadScene([&](Scene& s) {
+    AddCircle(s, "A", {0, 0}, 0.5f, 1);
+    AddCircle(s, "B", {1.5f, 0}, 0.5f, 2);
+  });
+  Step();
+  Obj("A").GetComponent<CircleCollider>()->radius = 1.2f;
+  Step();
+  EXPECT_EQ(log.size(), 2u);
+  Obj("A").GetComponent<CircleCollider>()->radius = 1.3f;
+  Obj("A").transform.SetLocalScale({1.1f, 1.1f, 1});
+  Step(2);
+  EXPECT_EQ(log.size(), 2u);
+}
+
+// Queries: a unit square on "Overlap", turned 45 degrees at x = 3, and a circle
+// on the default layer whose offset is turned by its object.
+class Overlap : public Physics {
+ protected:
+  const unsigned overlapMask = LayerMask("Overlap");
+  const unsigned defaultMask = LayerMask("Default");
+  PolygonCollider* square = nullptr;
+  PolygonCollider* diamond = nullptr;
+  CircleCollider* ring = nullptr;
+
+  void SetUp() override {
+    LoadScene([&](Scene& s) {
+      SceneObject& a = s.CreateObject("square");
+      a.SetLayer(NameToLayer("Overlap"));
+      square = &a.AddComponent<PolygonCollider>();
+      SceneObject& b = s.CreateObject("diamond");
+      b.SetLayer(NameToLayer("Overlap"));
+      b.transform.SetPosition({3, 0, 0});
+      b.transform.SetEulerAngles({0, 0, 45});
+      diamond = &b.AddComponent<PolygonCollider>();
+      SceneObject& c = s.CreateObject("ring");
+      c.transform.SetPosition({0, -3, 0});
+      c.transform.SetEulerAngles({0, 0, 90});
+      ring = &c.AddComponent<CircleCollider>();
+      ring->radius = 0.25f;
+      ring->offset = {1, 0};  // turned up: the circle sits at (0, -2)
+    });
+    Step();
+  }
+
+  Collider* At(Vec2 center, float radius, unsigned mask) { return world->Physics().OverlapCircle(center, radius, mask); }
+};
+
+TEST_F(Overlap, QueriesMatchShapesExactlyOnTheAskedLayers) {
+  struct Case {
+    const char* label;
+    Vec2 center;
+    float radius;
+    bool overlapLayer;  // else the default layer
+    const char* expect;  // object name, or null
+  };
+  const Case cases[] = {
+      // Boxes overlap, shapes do not: 0.495 from the corner (the polygon skin is 0.01).
+      {"beside the square's corner", {0.85f, 0.85f}, 0.4f, true, nullptr},
+      {"over the square's corner", {0.75f, 0.75f}, 0.4f, true, "square"},
+      {"inside the square", {0.1f, 0.2f}, 0.01f, true, "square"},
+      {"square on another layer", {0.1f, 0.2f}, 0.01f, false, nullptr},
+      {"where an unturned square would be", {3.45f, 0.45f}, 0.05f, true, nullptr},
+      {"in the diamond's tip", {3.6f, 0}, 0.05f, true, "diamond"},
+      {"where the offset circle sits", {0, -2}, 0.01f, false, "ring"},
+      {"where an unturned offset would put it", {1, -3}, 0.2f, false, nullptr},
+      {"offset circle on another layer", {0, -2}, 0.01f, true, nullptr},
+  };
+  // The boxes follow the same turns: the offset circle, the square on its point.
+  EXPECT_NEAR(ring->WorldBounds().center.x, 0, 1e-6f);
+  EXPECT_FLOAT_EQ(ring->WorldBounds().center.y, -2);
+  EXPECT_FLOAT_EQ(diamond->WorldBounds().size.x, std::sqrt(2.0f));
+  EXPECT_FLOAT_EQ(diamond->WorldBounds().center.x, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Collider* hit = At(c.center, c.radius, c.overlapLayer ? overlapMask : defaultMask);
+    if (!c.expect) {
+      EXPECT_EQ(hit, nullptr) << hit->Object().Name();
+      continue;
+    }
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->Object().Name(), c.expect);
+  }
+}
+
+TEST_F(Overlap, AllHitsOfAWideQueryAndNoneThatAreSwitchedOff) {
+  std::vector<Collider*> out{ring};  // emptied first
+  auto names = [&] {
+    std::vector<std::string> n;
+    for (Collider* c : out) n.push_back(c->Object().Name());
+    std::sort(n.begin(), n.end());
+    return n;
+  };
+  EXPECT_EQ(world->Physics().OverlapCircleAll({1.5f, 0}, 1.2f, overlapMask | defaultMask, out), 2);
+  EXPECT_EQ(names(), (std::vector<std::string>{"diamond", "square"}));
+  EXPECT_EQ(world->Physics().OverlapCircleAll({1.5f, -1}, 2.0f, ~0u, out), 3);
+
+  square->SetEnabled(false);
+  diamond->Object().SetActive(false);
+  EXPECT_EQ(world->Physics().OverlapCircleAll({1.5f, -1}, 2.0f, ~0u, out), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"ring"}));
+  EXPECT_EQ(At({0, 0}, 0.2f, overlapMask), nullptr);
+
+  square->SetEnabled(true);
+  EXPECT_EQ(At({0, 0}, 0.2f, overlapMask), square);
+}
+
+TEST_F(Overlap, ReplacedPolygonPointsAndScaleChangeWhatOverlaps) {
+  ASSERT_EQ(square->GetPoints().size(), 4u);
+  EXPECT_EQ(At({0.4f, -0.4f}, 0.01f, overlapMask), square);
+  EXPECT_EQ(At({0, 0.9f}, 0.01f, overlapMask), nullptr);
+
+  const std::vector<Vec2> triangle{{-1, -0.2f}, {1, -0.2f}, {0, 1}};
+  square->SetPoints(triangle);
+  EXPECT_EQ(square->GetPoints(), triangle);
+  world->Physics().SyncTransforms();
+  EXPECT_EQ(At({0.4f, -0.4f}, 0.01f, overlapMask), nullptr);
+  EXPECT_EQ(At({0, 0.9f}, 0.01f, overlapMask), square);
+
+  // Scale stretches the points: the tip goes from y = 1 to y = 2.
+  square->Object().transform.SetLocalScale({1, 2, 1});
+  Step();
+  EXPECT_EQ(At({0, 1.7f}, 0.01f, overlapMask), square);
+  const Bounds b = square->WorldBounds();
+  EXPECT_FLOAT_EQ(b.Min().x, -1);
+  EXPECT_FLOAT_EQ(b.Min().y, -0.4f);
+  EXPECT_FLOAT_EQ(b.Max().y, 2);
+
+  // The offset moves the outline with it, scaled like the points.
+  square->offset = {1, 0.1f};
+  Step();
+  EXPECT_EQ(At({1, 1.9f}, 0.01f, overlapMask), square);
+  EXPECT_EQ(At({0, 1.7f}, 0.01f, overlapMask), nullptr);
+  EXPECT_FLOAT_EQ(square->WorldBounds().Max().y, 2.2f);
+}
+
+TEST_F(Physics, ScaleGrowsTheRadiusByItsLargerAxis) {
+  struct Case {
+    const char* label;
+    Vec3 scale;
+    Vec3 parentScale;
+    float worldRadius;
+  };
+  const Case cases[] = {
+      {"unscaled", {1, 1, 1}, {1, 1, 1}, 0.5f},
+      {"wider than tall", {3, 0.5f, 1}, {1, 1, 1}, 1.5f},
+      {"mirrored", {-1, -2, 1}, {1, 1, 1}, 1.0f},
+      {"scaled parent", {1, 1, 1}, {0.5f, 4, 1}, 2.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CircleCollider* circle = nullptr;
+    LoadScene([&](Scene& s) {
+      SceneObject& parent = s.CreateObject("parent");
+      parent.transform.SetLocalScale(c.parentScale);
+      SceneObject& o = s.CreateObject("o", &parent);
+      o.SetLayer(NameToLayer("Overlap"));
+      o.transform.SetLocalScale(c.scale);
+      circle = &o.AddComponent<CircleCollider>();
+      circle->offset = {0, 1};
+    });
+    Step();
+    EXPECT_FLOAT_EQ(circle->WorldRadius(), c.worldRadius);
+    const float centerY = c.scale.y * c.parentScale.y;  // the offset is scaled too
+    const Bounds b = circle->WorldBounds();
+    EXPECT_FLOAT_EQ(b.center.y, centerY);
+    EXPECT_FLOAT_EQ(b.size.x, 2 * c.worldRadius);
+    const unsigned mask = LayerMask("Overlap");
+    EXPECT_EQ(world->Physics().OverlapCircle({c.worldRadius - 0.05f, centerY}, 0.01f, mask), circle);
+    EXPECT_EQ(world->Physics().OverlapCircle({c.worldRadius + 0.05f, centerY}, 0.01f, mask), nullptr);
+  }
+}
+
+TEST(ColliderOutline, OnlyConvexOutlinesOfThreeToEightPointsAreUsable) {
+  struct Case {
+    const char* label;
+    std::vector<Vec2> points;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"triangle", {{0, 0}, {1, 0}, {0, 1}}, true},
+      {"square, clockwise", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, true},
+      {"octagon", {{1, 0}, {2, 0}, {3, 1}, {3, 2}, {2, 3}, {1, 3}, {0, 2}, {0, 1}}, true},
+      {"nine points", {{1, 0}, {2, 0}, {3, 1}, {3, 2}, {2.5f, 2.8f}, {2, 3}, {1, 3}, {0, 2}, {0, 1}}, false},
+      {"arrow head (concave)", {{0, 0}, {1, 0.4f}, {2, 0}, {1, 2}}, false},
+      {"pentagram (turns one way, twice round)", {{0, 1}, {0.59f, -0.81f}, {-0.95f, 0.31f}, {0.95f, 0.31f}, {-0.59f, -0.81f}}, false},
+      {"all on one line", {{0, 0}, {1, 1}, {2, 2}}, false},
+      {"two points", {{0, 0}, {1, 0}}, false},
+      {"a point twice", {{0, 0}, {1, 0}, {1, 0}, {0, 1}}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsUsableOutline(c.points), c.usable) << c.label;
+}
+
+using PhysicsDeathTest = Physics;
+
+TEST_F(PhysicsDeathTest, SettingAnUnusableOutlineAssertsWithAReason) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "asserts are compiled out of this build";
+#else
+  PolygonCollider* polygon = nullptr;
+  LoadScene([&](Scene& s) { polygon = &s.CreateObject("p").AddComponent<PolygonCollider>(); });
+  const std::vector<Vec2> nine{{1, 0}, {2, 0}, {3, 1}, {3, 2}, {2.5f, 2.8f}, {2, 3}, {1, 3}, {0, 2}, {0, 1}};
+  EXPECT_DEATH(polygon->SetPoints(nine), "at most 8 points");
+  EXPECT_DEATH(polygon->SetPoints({{0, 0}, {1, 0.4f}, {2, 0}, {1, 2}}), "convex");
+#endif
+}
+
+TEST_F(Physics, AnOutlineScaledToNothingTouchesNothingUntilItGrowsBack) {
+  LoadScene([&](Scene& s) {
+    AddCircle(s, "A", {0, 0}, 0.5f, 1);
+    SceneObject& p = s.CreateObject("P");
+    p.AddComponent<PolygonCollider>();
+    p.AddComponent<Recorder>(log);
+    p.transform.SetPosition({5, 0, 0});
+  });
+  Step();
+  Obj("P").transform.SetLocalScale({0, 1, 1});
+  MoveTo("P", {0, 0});
+  Step(2);
+  EXPECT_TRUE(log.empty());
+  Obj("P").transform.SetLocalScale({1, 1, 1});
+  Step();
+  EXPECT_EQ(HitsOf("A"), (HitLog{{"A", "Untagged", -1}}));
+}
+
+}  // namespace
+}  // namespace nf
