@@ -1,0 +1,68 @@
+// Drawing a world-space label: the height follows the object's scale and a
+// draw-time pop, the text goes through the renderer's text cache.
+#include "platform/world_text.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/camera.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/world.hpp"
+
+namespace nf {
+namespace {
+
+// The pop eases back in a few whole steps rather than smoothly: every drawn
+// size is a separate text-cache entry, so a smooth ease would rasterise the
+// label anew on every frame of the pop.
+constexpr float kPopSteps = 3;
+// Below this the label is unreadable anyway and not worth a cache entry.
+constexpr float kMinPixelHeight = 3;
+
+}  // namespace
+
+void WorldText::Pop(float peak, float seconds) {
+  popStart_ = GetWorld().time.Now();
+  popPeak_ = peak;
+  popSeconds_ = seconds;
+}
+
+float WorldText::PopScale() const {
+  if (popStart_ < 0 || popSeconds_ <= 0) return 1;
+  const float elapsed = static_cast<float>(GetWorld().time.Now() - popStart_);
+  const float left = 1 - elapsed / popSeconds_;
+  if (left <= 0) return 1;
+  return 1 + (popPeak_ - 1) * std::ceil(left * kPopSteps) / kPopSteps;
+}
+
+float WorldText::PixelHeight(const Camera& camera) const {
+  const Vec2 lossy = GetTransform().LossyScale();
+  const float scale = std::max(std::fabs(lossy.x), std::fabs(lossy.y));
+  return worldHeight * scale * drawScale * PopScale() / camera.UnitsPerPixel();
+}
+
+void WorldText::Draw(DrawContext& ctx, const Camera& camera) {
+  if (text.empty() || color.a <= 0) return;
+  const float pixels = PixelHeight(camera);
+  if (pixels < kMinPixelHeight) return;
+  const Vec3 at = camera.WorldToScreenPoint(GetTransform().Position());
+  // Off screen: skip before the cache is asked (a generous reach, the label's
+  // width is only known once it is rasterised).
+  const float reach = pixels * (static_cast<float>(text.size()) + 1);
+  const ScreenSize& screen = GetWorld().screen;
+  if (at.x + reach < 0 || at.y + reach < 0 || at.x - reach > screen.width || at.y - reach > screen.height) return;
+
+  TextStyle style;
+  style.pixelSize = pixels;
+  style.color = color;
+  style.align = TextAlign::Center;
+  style.outline = std::round(pixels * outlineShare);
+  style.outlineColor = outlineColor;
+  // An empty rect at the point: DrawText centres the label on it both ways.
+  ctx.DrawText(text, ScreenRect{at.x, at.y, 0, 0}, style);
+}
+
+void WorldText::OnEnable() { GetWorld().Render().Add(*this); }
+void WorldText::OnDisable() { GetWorld().Render().Remove(*this); }
+
+}  // namespace nf
