@@ -1,0 +1,166 @@
+// The nine pools of play-field objects, the explosion and hit effects, bullets,
+// power-up drops and the launches of the three weapons from the stock.
+#include <cassert>
+
+#include "field/ball_controller.hpp"
+#include "field/boost_up_controller.hpp"
+#include "field/bullet_controller.hpp"
+#include "field/item_controller.hpp"
+#include "flow/game_manager.hpp"
+#include "platform/particle_system.hpp"
+#include "platform/scene.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/world.hpp"
+#include "progression/data_controller.hpp"
+#include "progression/items_manager.hpp"
+
+namespace nf {
+namespace {
+
+// The first free (inactive) member, or a new clone at the origin appended to
+// the list. Returned inactive: the caller sets it up and activates it before
+// the next take, or the same member is handed out again.
+template <typename T>
+T* Take(std::vector<T*>& list, const SceneObject* templ, Scene& scene) {
+  for (T* member : list) {
+    if (!member->Object().ActiveInHierarchy()) return member;
+  }
+  assert(templ && "GameManager: a pool's template object is not set");
+  SceneObject& clone = scene.Clone(*templ, {0, 0, 0});
+  T* member = clone.GetComponent<T>();
+  assert(member && "GameManager: a pool's template lacks the pool's component");
+  list.push_back(member);
+  clone.SetActive(false);
+  return member;
+}
+
+Vec3 Flat(Vec3 p) { return {p.x, p.y, 0}; }
+
+// A weapon launch: the weapon object, how to read its stock and how to change it.
+struct Launch {
+  BoostUpController* GameManager::*weapon;
+  int (ItemsManager::*stock)() const;
+  void (ItemsManager::*add)(int);
+};
+
+constexpr Launch kMissileLaunch{&GameManager::missileControl, &ItemsManager::Missiles, &ItemsManager::AddMissile};
+constexpr Launch kBombLaunch{&GameManager::bombControl, &ItemsManager::Bombs, &ItemsManager::AddBomb};
+constexpr Launch kLaserLaunch{&GameManager::laserControl, &ItemsManager::Lasers, &ItemsManager::AddLaser};
+
+// The weapon item a drop gives for a third draw below `below`: missile below
+// 0.5, bomb from 0.5 below 0.8, laser from 0.8 up to 1 (the last band takes
+// every draw that is left).
+struct WeaponDrop {
+  float below;
+  ItemController* (GameManager::*take)();
+  int GameManager::PlayCounts::*count;
+};
+
+constexpr WeaponDrop kWeaponDrops[] = {
+    {0.5f, &GameManager::GetMissileItem, &GameManager::PlayCounts::missilesDropped},
+    {0.8f, &GameManager::GetBombItem, &GameManager::PlayCounts::bombsDropped},
+    {2.0f, &GameManager::GetLaserItem, &GameManager::PlayCounts::lasersDropped},
+};
+
+// One weapon of each kind: a launch while it is in flight, or with no stock, does nothing.
+void LaunchWeapon(GameManager& game, const Launch& launch, Vec3 pos) {
+  BoostUpController* weapon = game.*launch.weapon;
+  if (weapon->Object().ActiveInHierarchy()) return;
+  ItemsManager& items = *ItemsManager::Instance;
+  if ((items.*launch.stock)() < 1) return;
+  (items.*launch.add)(-1);
+  weapon->Object().transform.SetPosition(Flat(pos));
+  weapon->Object().SetActive(true);
+  weapon->MoveUp();
+}
+
+}  // namespace
+
+BallController* GameManager::GetBallControl() { return Take(listBallControl, ballTemplate, Object().GetScene()); }
+BulletController* GameManager::GetBulletControl() {
+  return Take(listBulletControl, bulletTemplate, Object().GetScene());
+}
+ParticleSystem* GameManager::GetBulletExplode() {
+  return Take(listBulletExplode, bulletExplodeTemplate, Object().GetScene());
+}
+ParticleSystem* GameManager::GetBallExplodeParticle() {
+  return Take(listBallExplodeParticle, ballExplodeParticleTemplate, Object().GetScene());
+}
+ItemController* GameManager::GetCoinItem() { return Take(listCoin, coinTemplate, Object().GetScene()); }
+ItemController* GameManager::GetHiddenGunsItem() {
+  return Take(listHiddenGunsItem, hiddenGunsItemTemplate, Object().GetScene());
+}
+ItemController* GameManager::GetMissileItem() {
+  return Take(listMissileItem, missileItemTemplate, Object().GetScene());
+}
+ItemController* GameManager::GetBombItem() { return Take(listBombItem, bombItemTemplate, Object().GetScene()); }
+ItemController* GameManager::GetLaserItem() { return Take(listLaserItem, laserItemTemplate, Object().GetScene()); }
+
+void GameManager::PlayBallExplode(Vec3 position) {
+  ParticleSystem* par = GetBallExplodeParticle();
+  par->Object().SetActive(true);
+  par->Object().transform.SetPosition(Flat(position));
+  StartSequence(PlayBallExplodeParticle(par));
+}
+
+// Owned by GameManager, not by the effect, so nothing done to the effect
+// object cuts the wait short; the effect goes back to its pool on time even
+// if its particles still show.
+Sequence GameManager::PlayBallExplodeParticle(ParticleSystem* par) {
+  par->Play();
+  co_await Seconds(par->main.startLifetimeMultiplier);
+  par->Object().SetActive(false);
+}
+
+void GameManager::PlayBulletExplore(Vec3 position, Vec2 lookdir) {
+  StartSequence(PlayBulletExploreParticle(position, lookdir));
+}
+
+Sequence GameManager::PlayBulletExploreParticle(Vec3 position, Vec2 lookDir) {
+  ParticleSystem* par = GetBulletExplode();
+  SceneObject& object = par->Object();
+  object.transform.SetPosition(Flat(position));
+  // Sparks fly back from the ball towards the bullet.
+  object.transform.SetUp({-lookDir.x, -lookDir.y});
+  object.SetActive(true);
+  par->Play();
+  co_await Seconds(par->main.startLifetimeMultiplier);
+  object.SetActive(false);
+}
+
+void GameManager::FireBullet(Vec3 position, Vec2 movingDirection) {
+  BulletController* bullet = GetBulletControl();
+  bullet->Object().transform.SetPosition(Flat(position));
+  bullet->movingDirection = movingDirection;
+  bullet->movingSpeed = DataController::GetBulletSpeed();
+  bullet->Object().SetActive(true);
+  bullet->StartSequence(bullet->Moving());
+  ++counts.bulletsFired;
+}
+
+void GameManager::CreateBoostUp(Vec3 pos) {
+  Random& random = GetWorld().random;
+  ItemController* item = nullptr;
+  if (random.Value() <= hiddenGunsFrequency) {
+    item = GetHiddenGunsItem();
+    ++counts.hiddenGunsDropped;
+  } else {
+    if (random.Value() > boostUpFrequency) return;
+    const float kind = random.Value();
+    const WeaponDrop* drop = kWeaponDrops;
+    while (!(kind < drop->below)) ++drop;
+    item = (this->*drop->take)();
+    ++(counts.*drop->count);
+  }
+  item->Object().transform.SetPosition(Flat(pos));
+  // The speed now, not the speed the game started with.
+  item->fallingSpeed = currentBallFallingSpeed;
+  item->Object().SetActive(true);
+  item->MoveDown();
+}
+
+void GameManager::CreateMissile(Vec3 pos) { LaunchWeapon(*this, kMissileLaunch, pos); }
+void GameManager::CreateBomb(Vec3 pos) { LaunchWeapon(*this, kBombLaunch, pos); }
+void GameManager::CreateLaser(Vec3 pos) { LaunchWeapon(*this, kLaserLaunch, pos); }
+
+}  // namespace nf

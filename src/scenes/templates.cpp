@@ -1,0 +1,151 @@
+// One recipe per template object; a clone runs the same recipe, so every
+// reference inside it (a ball's label, an item's renderer) is wired anew.
+#include "scenes/templates.hpp"
+
+#include <vector>
+
+#include "field/ball_controller.hpp"
+#include "field/boost_up_controller.hpp"
+#include "field/bullet_controller.hpp"
+#include "field/item_controller.hpp"
+#include "flow/game_manager.hpp"
+#include "platform/collider.hpp"
+#include "platform/layers.hpp"
+#include "platform/particle_system.hpp"
+#include "platform/scene.hpp"
+#include "platform/sprite_renderer.hpp"
+#include "platform/world_text.hpp"
+#include "scenes/art/art.hpp"
+
+namespace nf {
+namespace {
+
+// What blocks the spawn line: balls and coins.
+const int kOverlapLayer = NameToLayer("Overlap");
+
+// The drawn number: about 0.9 of the ball's radius tall, so it shrinks with
+// the ball and stays readable.
+constexpr float kNumberHeight = 0.9f * art::kBallRadius;
+
+// A box outline centred on the object, for the weapons' colliders.
+std::vector<Vec2> Box(Vec2 size) {
+  const Vec2 h = size * 0.5f;
+  return {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
+}
+
+void BallRecipe(SceneObject& ball) {
+  Scene& scene = ball.GetScene();
+  ball.SetTag("Ball");
+  ball.SetLayer(kOverlapLayer);
+  auto& renderer = ball.AddComponent<SpriteRenderer>(art::BallSprite(), draw_order::kBalls);
+  ball.AddComponent<CircleCollider>().radius = art::kBallRadius;
+
+  SceneObject& gloss = scene.CreateObject("Gloss", &ball);
+  gloss.AddComponent<SpriteRenderer>(art::BallGlossSprite(), draw_order::kBalls + 1);
+
+  SceneObject& label = scene.CreateObject("Number", &ball);
+  auto& text = label.AddComponent<WorldText>();
+  text.worldHeight = kNumberHeight;
+  text.sortingOrder = draw_order::kBalls + 2;
+
+  auto& control = ball.AddComponent<BallController>();
+  control.numberText = &text;
+  control.spRender = &renderer;
+}
+
+void BulletRecipe(SceneObject& bullet) {
+  bullet.SetTag("Bullet");
+  bullet.AddComponent<SpriteRenderer>(art::BulletSprite(), draw_order::kBullets);
+  bullet.AddComponent<CircleCollider>().radius = art::kBulletSize.x;
+  bullet.AddComponent<BulletController>();
+}
+
+void BallExplosionRecipe(SceneObject& effect) {
+  auto& particles = effect.AddComponent<ParticleSystem>();
+  art::SetupBallExplosion(particles);
+  particles.sortingOrder = draw_order::kEffects;
+}
+
+void BulletHitRecipe(SceneObject& effect) {
+  auto& particles = effect.AddComponent<ParticleSystem>();
+  art::SetupBulletHit(particles);
+  particles.sortingOrder = draw_order::kEffects;
+}
+
+void CoinRecipe(SceneObject& coin) {
+  coin.SetTag("Item");
+  coin.SetLayer(kOverlapLayer);
+  auto& renderer = coin.AddComponent<SpriteRenderer>(art::CoinSprite(), draw_order::kItems);
+  coin.AddComponent<CircleCollider>().radius = art::kCoinSize * 0.5f;
+  auto& control = coin.AddComponent<ItemController>();
+  control.itemType = ItemType::COIN;
+  control.spRender = &renderer;
+}
+
+void PowerUpRecipe(SceneObject& item, ItemType type, art::BadgeKind badge) {
+  item.SetTag("Item");
+  auto& renderer = item.AddComponent<SpriteRenderer>(art::ItemBadgeSprite(badge), draw_order::kItems);
+  item.AddComponent<CircleCollider>().radius = art::kBadgeSize * 0.5f;
+  auto& control = item.AddComponent<ItemController>();
+  control.itemType = type;
+  control.spRender = &renderer;
+}
+
+// The weapons explode balls through the tag "Destroy" and their collider.
+void WeaponRecipe(SceneObject& weapon, BoostUpType type, SpritePtr sprite) {
+  weapon.SetTag("Destroy");
+  auto& renderer = weapon.AddComponent<SpriteRenderer>(sprite, draw_order::kWeapons);
+  auto& control = weapon.AddComponent<BoostUpController>();
+  control.boostUpType = type;
+  control.spRender = &renderer;
+}
+
+void MissileRecipe(SceneObject& missile) {
+  WeaponRecipe(missile, BoostUpType::MISSILE, art::MissileSprite());
+  // The rocket's body; the flame below it destroys nothing.
+  missile.AddComponent<PolygonCollider>().SetPoints(Box({art::kMissileSize.x * 0.8f, art::kMissileSize.y * 0.7f}));
+}
+
+void BombRecipe(SceneObject& bomb) {
+  WeaponRecipe(bomb, BoostUpType::BOMB, art::BombSprite());
+  bomb.AddComponent<CircleCollider>().radius = art::kBombSize * 0.4f;
+}
+
+void LaserRecipe(SceneObject& laser) {
+  WeaponRecipe(laser, BoostUpType::LASER, art::LaserSprite());
+  laser.AddComponent<PolygonCollider>().SetPoints(Box({art::kLaserSize.x * 0.8f, art::kLaserSize.y}));
+}
+
+// A template's recipe and the GameManager field that holds it.
+struct TemplateEntry {
+  const char* name;
+  SceneObject* GameManager::*field;
+  void (*recipe)(SceneObject&);
+};
+
+const TemplateEntry kTemplates[] = {
+    {"Ball", &GameManager::ballTemplate, BallRecipe},
+    {"Bullet", &GameManager::bulletTemplate, BulletRecipe},
+    {"BulletExplode", &GameManager::bulletExplodeTemplate, BulletHitRecipe},
+    {"BallExplodeParticle", &GameManager::ballExplodeParticleTemplate, BallExplosionRecipe},
+    {"Coin", &GameManager::coinTemplate, CoinRecipe},
+    {"MissileItem", &GameManager::missileItemTemplate,
+     [](SceneObject& o) { PowerUpRecipe(o, ItemType::MISSILE, art::BadgeKind::Missile); }},
+    {"BombItem", &GameManager::bombItemTemplate,
+     [](SceneObject& o) { PowerUpRecipe(o, ItemType::BOMB, art::BadgeKind::Bomb); }},
+    {"LaserItem", &GameManager::laserItemTemplate,
+     [](SceneObject& o) { PowerUpRecipe(o, ItemType::LASER, art::BadgeKind::Laser); }},
+    {"HiddenGunsItem", &GameManager::hiddenGunsItemTemplate,
+     [](SceneObject& o) { PowerUpRecipe(o, ItemType::HIDDEN_GUNS, art::BadgeKind::HiddenGuns); }},
+    {"Missile", &GameManager::missileTemplate, MissileRecipe},
+    {"Bomb", &GameManager::bombTemplate, BombRecipe},
+    {"Laser", &GameManager::laserTemplate, LaserRecipe},
+};
+
+}  // namespace
+
+void AddGameTemplates(Scene& scene, GameManager& game) {
+  for (const TemplateEntry& entry : kTemplates) game.*entry.field = &scene.MakeTemplate(entry.name, entry.recipe);
+}
+
+}  // namespace nf

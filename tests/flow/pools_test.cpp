@@ -1,0 +1,164 @@
+// The nine pools, the two effects and their return timing, and bullets fired
+// from the pool, through the real main scene.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "field/ball_controller.hpp"
+#include "field/bullet_controller.hpp"
+#include "field/item_controller.hpp"
+#include "game_fixture.hpp"
+#include "platform/particle_system.hpp"
+#include "progression/data_controller.hpp"
+
+namespace nf::testing {
+namespace {
+
+using PoolTest = GameFixture;
+
+// A take operation seen through the scene object it hands out.
+struct PoolCase {
+  const char* name;
+  SceneObject* (*take)(GameManager&);
+  std::size_t (*size)(const GameManager&);
+  SceneObject* GameManager::*templ;
+};
+
+template <typename T, T* (GameManager::*Take)(), std::vector<T*> GameManager::*List>
+PoolCase Pool(const char* name, SceneObject* GameManager::*templ) {
+  return {name, [](GameManager& g) { return &(g.*Take)()->Object(); },
+          [](const GameManager& g) { return (g.*List).size(); }, templ};
+}
+
+const PoolCase kPools[] = {
+    Pool<BallController, &GameManager::GetBallControl, &GameManager::listBallControl>("ball", &GameManager::ballTemplate),
+    Pool<BulletController, &GameManager::GetBulletControl, &GameManager::listBulletControl>(
+        "bullet", &GameManager::bulletTemplate),
+    Pool<ParticleSystem, &GameManager::GetBulletExplode, &GameManager::listBulletExplode>(
+        "bullet hit", &GameManager::bulletExplodeTemplate),
+    Pool<ParticleSystem, &GameManager::GetBallExplodeParticle, &GameManager::listBallExplodeParticle>(
+        "explosion", &GameManager::ballExplodeParticleTemplate),
+    Pool<ItemController, &GameManager::GetCoinItem, &GameManager::listCoin>("coin", &GameManager::coinTemplate),
+    Pool<ItemController, &GameManager::GetHiddenGunsItem, &GameManager::listHiddenGunsItem>(
+        "hidden guns", &GameManager::hiddenGunsItemTemplate),
+    Pool<ItemController, &GameManager::GetMissileItem, &GameManager::listMissileItem>(
+        "missile item", &GameManager::missileItemTemplate),
+    Pool<ItemController, &GameManager::GetBombItem, &GameManager::listBombItem>("bomb item",
+                                                                              &GameManager::bombItemTemplate),
+    Pool<ItemController, &GameManager::GetLaserItem, &GameManager::listLaserItem>(
+        "laser item", &GameManager::laserItemTemplate),
+};
+
+TEST_F(PoolTest, AnEmptyPoolClonesItsOwnTemplateAndHandsTheSameFreeMemberOutUntilActivated) {
+  for (const PoolCase& pool : kPools) {
+    SCOPED_TRACE(pool.name);
+    ASSERT_EQ(pool.size(Game()), 0u) << "nothing is pooled before play";
+    SceneObject* first = pool.take(Game());
+    EXPECT_EQ(pool.size(Game()), 1u);
+    EXPECT_FALSE(first->ActiveSelf());
+    EXPECT_EQ(first->Name(), (Game().*pool.templ)->Name() + "(Clone)");
+    EXPECT_EQ(first->transform.Position(), Vec3(0, 0, 0));
+    EXPECT_EQ(pool.take(Game()), first) << "a member taken but not activated is still free";
+    EXPECT_EQ(pool.size(Game()), 1u);
+  }
+}
+
+TEST_F(PoolTest, ATakeReturnsTheFirstInactiveMemberInListOrder) {
+  for (const PoolCase& pool : kPools) {
+    SCOPED_TRACE(pool.name);
+    SceneObject* one = pool.take(Game());
+    one->SetActive(true);
+    SceneObject* two = pool.take(Game());
+    two->SetActive(true);
+    SceneObject* three = pool.take(Game());
+    ASSERT_NE(one, two);
+    ASSERT_NE(two, three);
+    EXPECT_EQ(pool.take(Game()), three);
+    one->SetActive(false);
+    EXPECT_EQ(pool.take(Game()), one);
+    EXPECT_EQ(pool.size(Game()), 3u) << "a pool grows only when every member is in use";
+    two->SetActive(false);
+  }
+}
+
+TEST_F(PoolTest, ItemPoolsHandOutTheirOwnKind) {
+  EXPECT_EQ(Game().GetCoinItem()->itemType, ItemType::COIN);
+  EXPECT_EQ(Game().GetHiddenGunsItem()->itemType, ItemType::HIDDEN_GUNS);
+  EXPECT_EQ(Game().GetMissileItem()->itemType, ItemType::MISSILE);
+  EXPECT_EQ(Game().GetBombItem()->itemType, ItemType::BOMB);
+  EXPECT_EQ(Game().GetLaserItem()->itemType, ItemType::LASER);
+}
+
+TEST_F(PoolTest, TwoExplosionsInOneFrameUseTwoMembers) {
+  Game().PlayBallExplode({1, 2, 5});
+  Game().PlayBallExplode({-1, 3, 0});
+  ASSERT_EQ(Game().listBallExplodeParticle.size(), 2u);
+  const ParticleSystem& a = *Game().listBallExplodeParticle[0];
+  const ParticleSystem& b = *Game().listBallExplodeParticle[1];
+  EXPECT_TRUE(a.Object().ActiveSelf());
+  EXPECT_TRUE(b.Object().ActiveSelf());
+  EXPECT_EQ(a.Object().transform.Position(), Vec3(1, 2, 0)) << "effects sit in the play-field plane";
+  EXPECT_EQ(b.Object().transform.Position(), Vec3(-1, 3, 0));
+  EXPECT_TRUE(a.IsPlaying());
+}
+
+// The effect goes back on the first frame after its start-lifetime multiplier
+// in seconds, whatever its particles are doing.
+TEST_F(PoolTest, EffectsReturnOnTheFirstFrameAfterTheirLifetimeMultiplier) {
+  struct Case {
+    const char* name;
+    ParticleSystem* (GameManager::*take)();
+    void (*play)(GameManager&);
+  };
+  const Case cases[] = {
+      {"explosion", &GameManager::GetBallExplodeParticle, [](GameManager& g) { g.PlayBallExplode({0, 0, 0}); }},
+      {"bullet hit", &GameManager::GetBulletExplode,
+       [](GameManager& g) { g.PlayBulletExplore({0, 0, 0}, {0, 1}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The member the effect will use, with a lifetime of half a second
+    // (30 frames) and particles that live far longer.
+    ParticleSystem* effect = (Game().*c.take)();
+    effect->main.startLifetimeMultiplier = 0.5f;
+    effect->main.startLifetime = 10;
+    c.play(Game());
+    ASSERT_TRUE(effect->Object().ActiveSelf());
+    Step(29);
+    EXPECT_TRUE(effect->Object().ActiveSelf()) << "back too early";
+    Step(1);
+    EXPECT_FALSE(effect->Object().ActiveSelf()) << "not back on the frame its time ran out";
+  }
+}
+
+TEST_F(PoolTest, ABulletHitFacesBackTowardsTheBullet) {
+  Game().PlayBulletExplore({2, 3, 4}, {1, 0});
+  ASSERT_EQ(Game().listBulletExplode.size(), 1u);
+  const SceneObject& effect = Game().listBulletExplode[0]->Object();
+  EXPECT_TRUE(effect.ActiveSelf());
+  EXPECT_TRUE(Game().listBulletExplode[0]->IsPlaying());
+  EXPECT_EQ(effect.transform.Position(), Vec3(2, 3, 0));
+  const Vec2 up = effect.transform.Up();
+  EXPECT_NEAR(up.x, -1, 1e-5);
+  EXPECT_NEAR(up.y, 0, 1e-5);
+}
+
+TEST_F(PoolTest, AFiredBulletFliesAtTheUpgradedSpeedAlongTheUnnormalisedDirection) {
+  GamePrefs::Get().SetInt(DataController::BP_Level_PPK, 10);
+  Game().FireBullet({1, -2, 3}, {1, 1});
+  ASSERT_EQ(Game().listBulletControl.size(), 1u);
+  BulletController& bullet = *Game().listBulletControl[0];
+  EXPECT_TRUE(bullet.Object().ActiveSelf());
+  EXPECT_EQ(bullet.movingSpeed, 47.999992f);
+  EXPECT_EQ(bullet.movingDirection, Vec2(1, 1));
+  const Vec3 start = bullet.GetTransform().Position();
+  EXPECT_EQ(start.z, 0);
+  Step(1);
+  const Vec3 after = bullet.GetTransform().Position();
+  EXPECT_NEAR(after.x - start.x, 47.999992f / 60, 1e-4);
+  EXPECT_NEAR(after.y - start.y, 47.999992f / 60, 1e-4);
+}
+
+}  // namespace
+}  // namespace nf::testing
