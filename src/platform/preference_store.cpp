@@ -2,6 +2,8 @@
 // the reads and writes through statements prepared once.
 #include "platform/preference_store.hpp"
 
+#include "platform/sqlite_memory.hpp"
+
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -262,6 +264,7 @@ class PreferenceConnection {
 };
 
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path, std::string* error) {
+  InstallSqliteMemory();
   if (!EnsureWritableDir(ParentDir(path), error)) return nullptr;
   auto connection = std::make_unique<PreferenceConnection>(path);
   PreferenceConnection::Outcome outcome = PreferenceConnection::Outcome::kUnreadable;
@@ -305,7 +308,37 @@ bool PreferenceStore::EnsureWritableDir(const std::string& dir, std::string* err
 }
 
 PreferenceStore::PreferenceStore(std::string path, sqlite3* db, const Statements& statements)
-    : path_(std::move(path)), db_(db), statements_(statements) {}
+    : path_(std::move(path)), db_(db), statements_(statements) {
+  LoadCache();
+}
+
+void PreferenceStore::LoadCache() {
+  sqlite3_stmt* all = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT key, int_value, text_value FROM preferences", -1, &all, nullptr) != SQLITE_OK) {
+    return;
+  }
+  while (sqlite3_step(all) == SQLITE_ROW) {
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+    if (!key) continue;
+    CachedValue value;
+    if (sqlite3_column_type(all, 1) != SQLITE_NULL) {
+      value.number = sqlite3_column_int64(all, 1);
+    } else {
+      value.isText = true;
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 2));
+      if (text) value.text.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(all, 2)));
+    }
+    cache_.insert_or_assign(std::string(key, static_cast<std::size_t>(sqlite3_column_bytes(all, 0))),
+                            std::move(value));
+  }
+  sqlite3_finalize(all);
+}
+
+PreferenceStore::CachedValue& PreferenceStore::CacheSlot(std::string_view key) {
+  // Only a key written for the first time allocates.
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  return cache_.emplace(std::string(key), CachedValue{}).first->second;
+}
 
 PreferenceStore::~PreferenceStore() {
   for (sqlite3_stmt* statement : statements_) sqlite3_finalize(statement);
@@ -323,36 +356,41 @@ int PreferenceStore::GetInt(std::string_view key, int fallback) const {
 void PreferenceStore::SetInt(std::string_view key, int value) { SetInt64(key, value); }
 
 int64_t PreferenceStore::GetInt64(std::string_view key, int64_t fallback) const {
-  StatementUse use(statements_[kGetInt], key);
-  return use.Step(key, "read") ? sqlite3_column_int64(use.get(), 0) : fallback;
+  const auto it = cache_.find(key);
+  return it != cache_.end() && !it->second.isText ? it->second.number : fallback;
 }
 
 void PreferenceStore::SetInt64(std::string_view key, int64_t value) {
   sqlite3_stmt* statement = statements_[kSetInt];
   sqlite3_bind_int64(statement, 2, value);
   RunWrite(statement, key);
+  CachedValue& slot = CacheSlot(key);
+  slot.isText = false;
+  slot.number = value;
+  slot.text.clear();
 }
 
 std::string PreferenceStore::GetString(std::string_view key, std::string_view fallback) const {
-  StatementUse use(statements_[kGetText], key);
-  if (!use.Step(key, "read")) return std::string(fallback);
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(use.get(), 0));
-  const int size = sqlite3_column_bytes(use.get(), 0);
-  return text != nullptr ? std::string(text, static_cast<size_t>(size)) : std::string();
+  const auto it = cache_.find(key);
+  return it != cache_.end() && it->second.isText ? it->second.text : std::string(fallback);
 }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
   sqlite3_stmt* statement = statements_[kSetText];
   BindText(statement, 2, value);
   RunWrite(statement, key);
+  CachedValue& slot = CacheSlot(key);
+  slot.isText = true;
+  slot.number = 0;
+  slot.text.assign(value.data() != nullptr ? value.data() : "", value.size());
 }
 
-bool PreferenceStore::HasKey(std::string_view key) const {
-  StatementUse use(statements_[kHasKey], key);
-  return use.Step(key, "read");
-}
+bool PreferenceStore::HasKey(std::string_view key) const { return cache_.find(key) != cache_.end(); }
 
-void PreferenceStore::DeleteKey(std::string_view key) { RunWrite(statements_[kDelete], key); }
+void PreferenceStore::DeleteKey(std::string_view key) {
+  RunWrite(statements_[kDelete], key);
+  if (const auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
+}
 
 void PreferenceStore::Checkpoint() {
   const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +18,10 @@ namespace nf {
 // A key holds one value at a time: setting an integer clears a string stored
 // under the same key and the other way round, so a read of the other kind
 // gives its fallback. Used from one thread (the game's main thread).
+//
+// Reads are served from a copy of the table kept in memory and updated by
+// every write, so the game may read a value every frame without touching
+// SQLite; this process is the only writer of its store.
 class PreferenceStore {
  public:
   // Opens (or creates) the database at `path`, creating its folder. A file that
@@ -61,10 +67,19 @@ class PreferenceStore {
 
   PreferenceStore(std::string path, sqlite3* db, const Statements& statements);
   void RunWrite(sqlite3_stmt* statement, std::string_view key);
+  void LoadCache();
+
+  struct CachedValue {
+    bool isText = false;
+    int64_t number = 0;
+    std::string text;
+  };
+  CachedValue& CacheSlot(std::string_view key);
 
   std::string path_;
   sqlite3* db_;
   Statements statements_;
+  std::map<std::string, CachedValue, std::less<>> cache_;
 };
 
 }  // namespace nf
