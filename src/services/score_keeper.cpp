@@ -12,6 +12,7 @@ namespace nf {
 ScoreKeeper::ScoreKeeper(PreferenceStore& prefs) : prefs_(prefs) { Reset(); }
 
 void ScoreKeeper::Reset() {
+  Flush();
   score_ = 0;
   best_ = prefs_.GetInt(kBestScoreKey, 0);
 }
@@ -22,6 +23,12 @@ void ScoreKeeper::Add(int amount) {
   score_ = amount > INT_MAX - score_ ? INT_MAX : score_ + amount;
   if (score_ <= best_) return;
   best_ = score_;
+  bestUnstored_ = true;
+}
+
+void ScoreKeeper::Flush() {
+  if (!bestUnstored_) return;
+  bestUnstored_ = false;
   prefs_.SetInt(kBestScoreKey, best_);
   if (onNewBest) onNewBest(best_);
 }

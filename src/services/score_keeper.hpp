@@ -1,5 +1,6 @@
 // ScoreKeeper: the score of the running game and the best score ever, which
-// is stored the moment it is beaten.
+// is stored in the frame it is beaten (once per frame, however many points
+// that frame scored: a bomb can score dozens, and each write costs a commit).
 #pragma once
 #include <functional>
 #include <string_view>
@@ -13,11 +14,17 @@ class ScoreKeeper {
   static constexpr std::string_view kBestScoreKey = "SVC_BEST_SCORE";
 
   explicit ScoreKeeper(PreferenceStore& prefs);
+  ~ScoreKeeper() { Flush(); }
+  ScoreKeeper(const ScoreKeeper&) = delete;
+  ScoreKeeper& operator=(const ScoreKeeper&) = delete;
 
   // A new game: the score goes to 0 and the best score is read back.
   void Reset();
   // Saturates at the largest int.
   void Add(int amount);
+  // Stores a best score beaten since the last call; the registry calls it
+  // every frame, and before it goes.
+  void Flush();
 
   int Score() const { return score_; }
   int BestScore() const { return best_; }
@@ -30,6 +37,7 @@ class ScoreKeeper {
   PreferenceStore& prefs_;
   int score_ = 0;
   int best_ = 0;
+  bool bestUnstored_ = false;
 };
 
 }  // namespace nf

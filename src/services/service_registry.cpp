@@ -18,7 +18,12 @@ void ServiceRegistry::OnCreate() {
   MakeServices();
 }
 
+void ServiceRegistry::OnFrame() {
+  if (score_) score_->Flush();
+}
+
 void ServiceRegistry::OnDestroy() {
+  if (score_) score_->Flush();
   if (Instance == this) Instance = nullptr;
 }
 

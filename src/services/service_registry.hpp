@@ -34,6 +34,7 @@ class ServiceRegistry : public Component {
   CharacterRoster& Characters() { return *Made(characters_); }
 
   void OnCreate() override;
+  void OnFrame() override;
   void OnDestroy() override;
 
  private:
