@@ -26,6 +26,7 @@ test-sanitize: deps
 
 bench: build
 	@$(BUILD)/numfall_bench
+	@$(BUILD)/numfall_stress
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

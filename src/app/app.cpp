@@ -2,6 +2,8 @@
 // missing display writes nothing; then the font, the data folder and the store.
 #include "app/app.hpp"
 
+#include "app/autoplay.hpp"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -50,7 +52,8 @@ bool WriteReport(World& world, const Options& options, std::uint64_t frames) {
       .Field("scene", world.ActiveSceneName())
       .Field("frames", frames)
       .Field("seed", static_cast<std::int64_t>(options.seed))
-      .Field("headless", options.headless);
+      .Field("headless", options.headless)
+      .Field("autoplay", options.autoplay);
   WriteGameReport(world, json);
   json.EndObject();
   const std::string text = json.Text() + "\n";
@@ -83,10 +86,12 @@ int RunApp(const Options& options) {
   RegisterScenes(world);
   world.LoadSceneNow(FirstSceneName());
 
+  std::unique_ptr<Autoplay> autoplay = options.autoplay ? std::make_unique<Autoplay>(world) : nullptr;
   std::uint64_t frames = 0;
   InputSample sample;
   while (!options.frames || frames < *options.frames) {
     if (!backend->PollInput(world, sample)) break;
+    if (autoplay) autoplay->Drive(sample);
     world.RunFrame(sample, backend->FrameDelta());
     backend->EndFrame(world);
     ++frames;

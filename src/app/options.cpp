@@ -26,6 +26,7 @@ struct Flag {
 const std::vector<Flag>& Flags() {
   static const std::vector<Flag> flags = {
       {"--headless", false, [](Options& o, const std::string&) { o.headless = true; return std::string(); }},
+      {"--autoplay", false, [](Options& o, const std::string&) { o.autoplay = true; return std::string(); }},
       {"--frames", true,
        [](Options& o, const std::string& v) {
          std::uint64_t n = 0;
@@ -106,6 +107,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 const char* UsageText() {
   return "Usage: numfall [options]\n"
          "  --headless         run without a window or sound\n"
+         "  --autoplay         let a built-in player play (and restart) the game\n"
          "  --frames N         stop after N frames\n"
          "  --seed S           seed of the random draws (default 1)\n"
          "  --data-dir DIR     where the preference store lives\n"

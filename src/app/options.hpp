@@ -9,6 +9,7 @@ namespace nf {
 
 struct Options {
   bool headless = false;
+  bool autoplay = false;
   std::optional<std::uint64_t> frames;  // stop after this many frames
   std::uint32_t seed = 1;
   std::string dataDir;     // empty: the platform's preference folder

@@ -10,10 +10,11 @@ namespace nf {
 namespace {
 
 TEST(OptionsTest, ParsesEveryOption) {
-  const ParseResult r = ParseOptions({"--headless", "--frames", "120", "--seed=3", "--data-dir", "/tmp/x",
+  const ParseResult r = ParseOptions({"--headless", "--autoplay", "--frames", "120", "--seed=3", "--data-dir", "/tmp/x",
                                       "--report", "-", "--screenshot", "shot.png"});
   ASSERT_EQ(r.error, "");
   EXPECT_TRUE(r.options.headless);
+  EXPECT_TRUE(r.options.autoplay);
   EXPECT_EQ(r.options.frames, 120u);
   EXPECT_EQ(r.options.seed, 3u);
   EXPECT_EQ(r.options.dataDir, "/tmp/x");

@@ -1,0 +1,205 @@
+// The `stress` scenario on the real main scene: top upgrades, five guns, a
+// bomb relaunched whenever it has gone, 60 balls and 20 items always falling.
+// Prints the timings last, as one JSON object on one line.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alloc_counter.hpp"
+#include "field/ball_controller.hpp"
+#include "field/boost_up_controller.hpp"
+#include "field/bullet_controller.hpp"
+#include "field/item_controller.hpp"
+#include "field/player_controller.hpp"
+#include "flow/game_manager.hpp"
+#include "platform/headless/headless_backend.hpp"
+#include "platform/json_writer.hpp"
+#include "platform/preference_store.hpp"
+#include "platform/scene.hpp"
+#include "platform/sprite_renderer.hpp"
+#include "platform/world.hpp"
+#include "progression/data_controller.hpp"
+#include "progression/game_prefs.hpp"
+#include "progression/items_manager.hpp"
+#include "scenes/scene_table.hpp"
+#include "services/service_registry.hpp"
+
+namespace nf {
+namespace {
+
+constexpr int kBalls = 60;
+constexpr int kItems = 20;
+constexpr float kFallSpeed = 3.0f;
+constexpr int kWarmupFrames = 300;
+constexpr int kMeasuredFrames = 3000;
+
+// Keeps the field full: runs in the frame calls, before the balls' own steps,
+// so a ball near the bottom goes back to the top before it could end the game.
+class StressDirector : public Component {
+ public:
+  void OnFrame() override {
+    GameManager& game = *GameManager::Instance;
+    PlayerController& ship = *PlayerController::Instance;
+    ship.gunCount = 5;
+    KeepBalls(game, ship.limitBottom);
+    KeepItems(game, ship.limitBottom);
+    if (!game.bombControl->Object().ActiveInHierarchy()) {
+      ItemsManager::Instance->AddBomb(1);
+      game.CreateBomb(ship.GetTransform().Position());
+    }
+  }
+
+ private:
+  float RandomX(const GameManager& game) { return GetWorld().random.Range(game.leftPoint, game.rightPoint); }
+
+  void KeepBalls(GameManager& game, float bottom) {
+    int live = 0;
+    for (BallController* ball : game.listBallControl) {
+      if (!ball->Object().ActiveInHierarchy()) continue;
+      ++live;
+      Transform& t = ball->GetTransform();
+      if (t.Position().y - ball->spRender->WorldBounds().size.y < bottom + 0.5f) {
+        t.SetPosition({RandomX(game), game.yPos, 0});
+      }
+    }
+    Random& random = GetWorld().random;
+    for (; live < kBalls; ++live) {
+      BallController* ball = game.GetBallControl();
+      const float s = random.Range(game.minBallScale, 1.0f);
+      ball->GetTransform().SetLocalScale({s, s, 1});
+      ball->GetTransform().SetPosition({RandomX(game), random.Range(game.yPos - 14.0f, game.yPos), 0});
+      ball->spRender->color = game.ballColors[static_cast<std::size_t>(random.Range(0, 8))];
+      ball->number = random.Range(10, 51);
+      ball->fallingSpeed = kFallSpeed;
+      ball->Object().SetActive(true);
+      ball->MoveBall();
+    }
+  }
+
+  void KeepItems(GameManager& game, float bottom) {
+    std::vector<ItemController*>* pools[] = {&game.listCoin, &game.listMissileItem, &game.listBombItem,
+                                             &game.listLaserItem, &game.listHiddenGunsItem};
+    int live = 0;
+    for (auto* pool : pools) {
+      for (ItemController* item : *pool) {
+        if (!item->Object().ActiveInHierarchy()) continue;
+        ++live;
+        Transform& t = item->GetTransform();
+        if (t.Position().y < bottom + 1.0f) t.SetPosition({RandomX(game), game.yPos, 0});
+      }
+    }
+    Random& random = GetWorld().random;
+    for (; live < kItems; ++live) {
+      const int kind = random.Range(0, 5);
+      ItemController* item = kind == 0   ? game.GetCoinItem()
+                             : kind == 1 ? game.GetMissileItem()
+                             : kind == 2 ? game.GetBombItem()
+                             : kind == 3 ? game.GetLaserItem()
+                                         : game.GetHiddenGunsItem();
+      item->GetTransform().SetPosition({RandomX(game), random.Range(game.yPos - 14.0f, game.yPos), 0});
+      item->fallingSpeed = kFallSpeed;
+      item->Object().SetActive(true);
+      item->MoveDown();
+    }
+  }
+};
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(index, values.size() - 1)];
+}
+
+int LiveBullets() {
+  int live = 0;
+  for (const BulletController* b : GameManager::Instance->listBulletControl) {
+    if (b->Object().ActiveInHierarchy()) ++live;
+  }
+  return live;
+}
+
+int Run() {
+  std::string folder = std::filesystem::temp_directory_path().string() + "/numfall-stress-XXXXXX";
+  if (!mkdtemp(folder.data())) return 1;
+  std::string error;
+  std::unique_ptr<PreferenceStore> prefs = PreferenceStore::Open(folder + "/preferences.db", &error);
+  if (!prefs) {
+    std::fprintf(stderr, "stress: %s\n", error.c_str());
+    return 1;
+  }
+  prefs->SetInt(DataController::SS_Level_PPK, 50);
+  prefs->SetInt(DataController::BP_Level_PPK, 50);
+  int status = 0;
+  {
+    World world(42);
+    HeadlessBackend backend(world);
+    world.SetPrefs(prefs.get());
+    RegisterScenes(world);
+    world.LoadSceneNow(FirstSceneName());
+    ServiceRegistry::Instance->Share().settings.cacheFolder = folder;
+    InputSample input;
+    world.RunFrame(input, HeadlessBackend::kFrameDelta);
+    GameManager::Instance->PlayingGame();
+    // The director places every ball itself: the spawner and the escalation stop.
+    GameManager::Instance->StopAllSequences();
+    world.ActiveScene().CreateObject("StressDirector").AddComponent<StressDirector>();
+
+    for (int i = 0; i < kWarmupFrames; ++i) world.RunFrame(input, HeadlessBackend::kFrameDelta);
+    std::vector<double> update, frame;
+    update.reserve(kMeasuredFrames);
+    frame.reserve(kMeasuredFrames);
+    double bulletSum = 0;
+    std::size_t updateAllocations = 0, drawAllocations = 0;
+    for (int i = 0; i < kMeasuredFrames; ++i) {
+      const std::size_t a0 = nf_bench::AllocationCount();
+      const auto t0 = std::chrono::steady_clock::now();
+      world.RunFrame(input, HeadlessBackend::kFrameDelta);
+      const auto t1 = std::chrono::steady_clock::now();
+      const std::size_t a1 = nf_bench::AllocationCount();
+      backend.Target().DrawFrame(world);
+      const auto t2 = std::chrono::steady_clock::now();
+      updateAllocations += a1 - a0;
+      drawAllocations += nf_bench::AllocationCount() - a1;
+      update.push_back(Milliseconds(t1 - t0));
+      frame.push_back(Milliseconds(t2 - t0));
+      bulletSum += LiveBullets();
+    }
+    std::fprintf(stderr, "stress: allocations per frame: update %.2f, drawing %.2f\n",
+                 static_cast<double>(updateAllocations) / kMeasuredFrames,
+                 static_cast<double>(drawAllocations) / kMeasuredFrames);
+    const std::size_t allocations = updateAllocations + drawAllocations;
+    if (GameManager::Instance->GameState() != GameState::Playing) {
+      std::fprintf(stderr, "stress: the game left Playing; the numbers are not of a full field\n");
+      status = 1;
+    }
+    JsonWriter json;
+    json.BeginObject()
+        .Field("update_ms_median", Percentile(update, 0.5))
+        .Field("update_ms_p99", Percentile(update, 0.99))
+        .Field("frame_ms_median", Percentile(frame, 0.5))
+        .Field("frame_ms_p99", Percentile(frame, 0.99))
+        .Field("live_bullets_mean", bulletSum / kMeasuredFrames)
+        .Field("allocations_per_frame", static_cast<double>(allocations) / kMeasuredFrames)
+        .EndObject();
+    std::printf("%s\n", json.Text().c_str());
+  }
+  prefs.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  return status;
+}
+
+}  // namespace
+}  // namespace nf
+
+int main() { return nf::Run(); }

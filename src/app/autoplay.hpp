@@ -1,0 +1,40 @@
+// A simple built-in player for --autoplay: taps play, steers the ship under
+// the most dangerous ball by dragging like a finger, launches weapons when the
+// field is crowded, and starts the next game after a loss.
+#pragma once
+#include <cstdint>
+
+#include "platform/input.hpp"
+#include "platform/math.hpp"
+
+namespace nf {
+
+class GameManager;
+class World;
+
+class Autoplay {
+ public:
+  explicit Autoplay(World& world) : world_(world) {}
+
+  // Writes the pointer of the frame about to run into `sample`.
+  void Drive(InputSample& sample);
+
+ private:
+  enum class Finger : std::uint8_t { Up, Pressing, Dragging };
+
+  void TapPlay(InputSample& sample);
+  void Steer(InputSample& sample);
+  void LaunchWhenCrowded();
+  void RestartAfterLoss(GameManager& game);
+  float TargetX() const;
+  void PressAt(InputSample& sample, Vec2 world);
+
+  World& world_;
+  Finger finger_ = Finger::Up;
+  Vec2 fingerWorld_;
+  int framesInState_ = 0;
+  int lastState_ = -1;
+  int launchCooldown_ = 0;
+};
+
+}  // namespace nf
