@@ -131,6 +131,7 @@ void BallController::ScoringHit() {
 
 void BallController::FinalHit() {
   const Vec3 p = GetTransform().Position();
+  ++GameManager::counts.ballsDestroyed;
   DisableObject();
   GameManager::Instance->CreateBoostUp({p.x, p.y, 0});
 }

@@ -74,6 +74,7 @@ void ItemController::OnContactBegin(Collider& other) {
   // A coin on its way to the counter is off the field already.
   if (itemType == ItemType::COIN && stopFalling) return;
   ServiceRegistry::Instance->Sound().Play(SoundCue::Item);
+  ++GameManager::counts.itemsCollected;
   if (itemType == ItemType::COIN) {
     stopFalling = true;
     ServiceRegistry::Instance->Coins().Add(1);

@@ -28,6 +28,8 @@ struct GamePlayCounts {
   int ballsSpawned = 0;
   int coinsSpawned = 0;
   int bulletsFired = 0;
+  int ballsDestroyed = 0;  // by bullets and weapons, not cleared at the end of a game
+  int itemsCollected = 0;  // coins and power-ups the ship touched
   int hiddenGunsDropped = 0;
   int missilesDropped = 0;
   int bombsDropped = 0;

@@ -87,3 +87,24 @@ TEST_F(AppTest, AMissingFontNamesItsPackage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The built-in player plays real games, the same way every time for a seed.
+TEST_F(AppTest, AutoplayPlaysWholeGamesAndRepeatsItselfForASeed) {
+  const std::string args = "--headless --autoplay --seed 3 --frames 5000 --report - --data-dir ";
+  const RunResult first = RunNumfall(args + dir + "/a");
+  const RunResult second = RunNumfall(args + dir + "/b");
+  ASSERT_EQ(first.status, 0) << first.out;
+  EXPECT_EQ(first.out, second.out) << "same seed, same games";
+  auto number = [&](const std::string& key) {
+    const std::size_t at = first.out.find("\"" + key + "\":");
+    return at == std::string::npos ? -1 : std::stoi(first.out.substr(at + key.size() + 3));
+  };
+  EXPECT_GE(number("games"), 2) << first.out;
+  EXPECT_GT(number("best_score"), 0);
+  EXPECT_GT(number("bullets_fired"), 0);
+  EXPECT_GT(number("balls_destroyed"), 0);
+}
+
+}  // namespace
