@@ -3,6 +3,7 @@
 #include "app/app.hpp"
 
 #include "app/autoplay.hpp"
+#include "app/script_runner.hpp"
 
 #include <SDL.h>
 
@@ -86,15 +87,27 @@ int RunApp(const Options& options) {
   RegisterScenes(world);
   world.LoadSceneNow(FirstSceneName());
 
+  ScriptRunner script;
+  const bool scripted = !options.scriptPath.empty();
+  if (scripted && !ScriptRunner::Load(options.scriptPath, script, &error)) {
+    std::fprintf(stderr, "numfall: %s\n", error.c_str());
+    return 2;
+  }
   std::unique_ptr<Autoplay> autoplay = options.autoplay ? std::make_unique<Autoplay>(world) : nullptr;
   std::uint64_t frames = 0;
   InputSample sample;
   while (!options.frames || frames < *options.frames) {
     if (!backend->PollInput(world, sample)) break;
     if (autoplay) autoplay->Drive(sample);
+    if (scripted && !script.Drive(world, sample, &error)) {
+      std::fprintf(stderr, "numfall: %s\n", error.c_str());
+      return 2;
+    }
     world.RunFrame(sample, backend->FrameDelta());
     backend->EndFrame(world);
     ++frames;
+    if (scripted && !script.AfterFrame(world, &error)) return Fail(error);
+    if (scripted && script.Finished()) break;
   }
 
   int status = 0;

@@ -57,6 +57,12 @@ const std::vector<Flag>& Flags() {
          o.screenshotPath = v;
          return std::string();
        }},
+      {"--script", true,
+       [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("--script needs a file name");
+         o.scriptPath = v;
+         return std::string();
+       }},
       {"--help", false, [](Options& o, const std::string&) { o.help = true; return std::string(); }},
       {"--version", false, [](Options& o, const std::string&) { o.version = true; return std::string(); }},
   };
@@ -113,6 +119,9 @@ const char* UsageText() {
          "  --data-dir DIR     where the preference store lives\n"
          "  --report FILE      write a JSON summary at exit (- for standard output)\n"
          "  --screenshot FILE  save the last drawn frame as PNG\n"
+         "  --script FILE      replay the player's steps in FILE (tap NAME, tap-at X Y,\n"
+         "                     drag X1 Y1 X2 Y2 FRAMES, wait N, wait-for NAME [N], type TEXT,\n"
+         "                     key enter|backspace, screenshot FILE), then stop\n"
          "  --help             show this text\n"
          "  --version          show the version\n";
 }

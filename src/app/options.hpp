@@ -15,6 +15,7 @@ struct Options {
   std::string dataDir;     // empty: the platform's preference folder
   std::string reportPath;  // "-" for stdout; empty for none
   std::string screenshotPath;
+  std::string scriptPath;  // steps to replay; the run ends with the script
   bool help = false;
   bool version = false;
 };

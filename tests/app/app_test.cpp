@@ -108,3 +108,46 @@ TEST_F(AppTest, AutoplayPlaysWholeGamesAndRepeatsItselfForASeed) {
 }
 
 }  // namespace
+
+namespace {
+
+class ScriptTest : public AppTest {
+ protected:
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = dir + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    return path;
+  }
+};
+
+TEST_F(ScriptTest, TappingPlayStartsAGameAndAScreenshotStepSavesTheScreen) {
+  const std::string script = Write("play.txt", "# start a game\nwait 5\ntap PlayButton\nwait 120\nscreenshot " + dir +
+                                                   "/mid.png\nwait 3\n");
+  const RunResult r = RunNumfall("--headless --script " + script + " --report - --data-dir " + dir + "/data");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\"game_state\":\"Playing\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"frames\":131"), std::string::npos) << "the run ends with the script: " << r.out;
+  EXPECT_GT(fs::file_size(dir + "/mid.png"), 100u);
+}
+
+TEST_F(ScriptTest, AnUnknownStepOrElementNamesTheLineAndEndsWithStatusTwo) {
+  struct Case {
+    std::string text;
+    std::string mentions;
+  };
+  const Case cases[] = {
+      {"wait 2\njump 3\n", "bad.txt:2: unknown step 'jump'"},
+      {"wait 1\n\ntap NoSuchButton\n", "bad.txt:3: no element named 'NoSuchButton'"},
+      {"drag 1 2 3\n", "bad.txt:1: drag needs"},
+      {"wait-for NeverThere 5\n", "bad.txt:1: 'NeverThere' did not appear"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = RunNumfall("--headless --script " + Write("bad.txt", c.text) + " --data-dir " + dir + "/d");
+    EXPECT_EQ(r.status, 2) << c.text;
+    EXPECT_NE(r.out.find(c.mentions), std::string::npos) << r.out;
+  }
+}
+
+}  // namespace

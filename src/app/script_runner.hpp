@@ -1,0 +1,65 @@
+// --script FILE: a plain text file of player steps run in order, so that a
+// path through the screens can be replayed headless or in the window.
+//
+// Steps, one a line ('#' starts a comment). Coordinates are pixels of the
+// 1080 x 1920 reference screen, origin at the top left, as on a phone shot:
+//   tap NAME                   press and release over the named UI element
+//   tap-at X Y                 press and release at a point
+//   drag X1 Y1 X2 Y2 FRAMES    press, move over FRAMES frames, release
+//   wait FRAMES                let frames pass
+//   wait-for NAME [FRAMES]     wait until the named element is on screen
+//   type TEXT                  type text into the focused field
+//   key enter|backspace        press a key
+//   screenshot FILE            save the screen as PNG
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/input.hpp"
+#include "platform/math.hpp"
+
+namespace nf {
+
+class World;
+
+class ScriptRunner {
+ public:
+  // Parses the file; on a bad line returns nullptr-like failure through `error`
+  // ("script.txt:3: unknown step 'jump'").
+  static bool Load(const std::string& path, ScriptRunner& out, std::string* error);
+
+  // Fills the input of the frame about to run. False once the script has
+  // failed; `error` then names the line.
+  bool Drive(World& world, InputSample& sample, std::string* error);
+  // Work that needs the frame drawn (screenshots). False on failure.
+  bool AfterFrame(World& world, std::string* error);
+  bool Finished() const { return next_ >= steps_.size() && phase_ == 0; }
+
+ private:
+  enum class Kind : std::uint8_t { Tap, TapAt, Drag, Wait, WaitFor, Type, Key, Screenshot };
+  struct Step {
+    Kind kind;
+    int line;
+    std::string text;  // element name, typed text, key or file
+    Vec2 from, to;     // reference pixels
+    int frames = 0;
+  };
+
+  static bool ParseLine(const std::string& line, int number, const std::string& path, Step& out,
+                        std::string* error);
+  bool Fail(const Step& step, const std::string& message, std::string* error) const;
+  Vec2 ToScreen(const World& world, Vec2 reference) const;
+  bool ElementCenter(World& world, const std::string& name, Vec2& out) const;
+  void Advance();
+
+  std::string path_;
+  std::vector<Step> steps_;
+  std::size_t next_ = 0;
+  int phase_ = 0;  // frames spent in the current step
+  Vec2 tapPoint_;
+  std::string typed_;
+  bool screenshotDue_ = false;
+};
+
+}  // namespace nf
