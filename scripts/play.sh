@@ -7,5 +7,5 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$bin"
 fi
 shot="$(dirname "$bin")/numfall-screenshot.png"
-echo "No display found: playing headless instead (report below, screenshot in $shot)."
-exec "$bin" --headless --frames 600 --report - --screenshot "$shot"
+echo "No display found: playing a built-in autoplay game headless instead (report below, screenshot in $shot)."
+exec "$bin" --headless --autoplay --frames 1800 --report - --screenshot "$shot"
