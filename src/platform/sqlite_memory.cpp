@@ -11,6 +11,7 @@
 #include <mutex>
 
 namespace nf {
+#if !defined(NUMFALL_SANITIZE)
 namespace {
 
 constexpr int kMinShift = 5;   // 32 bytes
@@ -105,13 +106,14 @@ void Shutdown(void*) {}
 }  // namespace
 
 void InstallSqliteMemory() {
-#if !defined(NUMFALL_SANITIZE)
   static const bool installed = [] {
     static const sqlite3_mem_methods methods = {Malloc, Free, Realloc, Size, Roundup, Init, Shutdown, nullptr};
     return sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) == SQLITE_OK;
   }();
   (void)installed;
-#endif
 }
+#else
+void InstallSqliteMemory() {}
+#endif
 
 }  // namespace nf
