@@ -18,8 +18,9 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kHalfWidth = 5.0f;
 constexpr float kHalfHeight = 9.0f;
-// Long enough for the slowest ball to come round twice, so that Box2D's block
-// allocator has grown to the busiest mix of contacts this field produces.
+// Long enough for the slowest ball to come round twice, so that the physics
+// world's reused buffers have grown to the busiest mix of contacts this field
+// produces.
 constexpr int kWarmUpFrames = 3000;
 
 // Counts contacts, as a hit handler would, so delivery is part of the cost.

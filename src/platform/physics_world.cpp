@@ -1,9 +1,11 @@
-// The Box2D side of trigger physics: one sensor body per collider, contact
-// begins gathered during the step and delivered after it, overlap queries.
+// Trigger physics on a broad phase of our own: each step puts every live
+// collider's shape in a uniform grid built afresh, keeps the pairs that touch
+// (by Box2D's own overlap rule) and hands the ones that began to both sides.
 #include "platform/physics_world.hpp"
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -14,16 +16,40 @@
 namespace nf {
 namespace {
 
-// Sensors have no forces or constraints, so the solver has nothing to do; a
-// step with no time still finds new pairs and updates every contact, and skips
-// integrating and re-synchronising hundreds of bodies that stand still.
-constexpr float kStepTime = 0.0f;
-constexpr int kVelocityIterations = 1;
-constexpr int kPositionIterations = 1;
-constexpr std::size_t kBeginReserve = 256;
+// Fast bullets leave any cached box every frame, so nothing is kept between
+// steps but the touching pairs: a fresh grid costs less than updating a tree.
+// A cell of one unit holds a bullet in one or two cells and a ball in a few;
+// the busy-field benchmark ran slower with cells of 0.7 or 1.4 units.
+constexpr float kInvCellSize = 1.0f;
+// A shape over more cells than this (or far off the field) is checked against
+// every other shape instead of filling the grid.
+constexpr int kMaxCellsPerShape = 64;
+constexpr float kMaxCellCoord = 1e8f;
+// The grid's buckets are its cells while they number no more than this (or
+// four per entry): a play field and then some.
+constexpr std::int64_t kDenseCells = 4096;
+// Bucket numbers fit in 16 bits, which keeps a grid entry at 32 bytes.
+constexpr std::int64_t kMaxBuckets = 1 << 16;
+// Box2D's overlap test calls shapes touching up to 10 epsilon apart. Boxes grow
+// by far more than that (and than a float's step anywhere within a few
+// thousand units of the origin), so the box test never drops a pair that
+// touches.
+constexpr float kTouchGap = 10.0f * b2_epsilon;
+constexpr float kBoxMargin = 1e-3f;
 
-// What a collider's outline was built from: when any of it changes, the
-// fixture's shape is rebuilt in place, so contacts in progress carry on.
+// A collider's id in a pair: its slot and how many times the slot was switched
+// on, so a collider back from the pool begins its contacts afresh. Old ids
+// meet new ones only across one step; the count may wrap, as no collider is
+// switched on 4096 times between two steps.
+constexpr int kGenBits = 12;
+constexpr std::uint32_t kGenMask = (1u << kGenBits) - 1;
+constexpr std::size_t kMaxSlots = std::size_t{1} << (32 - kGenBits);
+constexpr std::size_t kReserve = 512;
+// Above every pair key: ends the sorted keys of the last step.
+constexpr std::uint64_t kNoKey = ~std::uint64_t{0};
+
+// What a collider's outline was built from: when any of it changes, the shape
+// is rebuilt; contacts in progress carry on.
 struct ShapeKey {
   Vec2 scale;
   Vec2 offset;
@@ -32,16 +58,55 @@ struct ShapeKey {
   bool operator==(const ShapeKey&) const = default;
 };
 
+struct Box {
+  float minX = 0, minY = 0, maxX = 0, maxY = 0;
+  bool Overlaps(const Box& o) const { return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY; }
+};
+
 struct Slot {
+  // Read by every sync, so kept together at the front.
   Collider* collider = nullptr;  // null while the slot is free
-  b2Body* body = nullptr;
-  b2Fixture* fixture = nullptr;  // null until the outline has an area
+  std::uint32_t gen = 0;         // survives reuse of the slot
+  std::int32_t liveIndex = -1;   // place in the live list, -1 when off
+  bool shaped = false;           // `key` says what the shape was built from
+  bool buildable = false;        // an outline Box2D takes without asserting
+  bool circle = true;
+  ShapeKey key;
   b2Vec2 position{0, 0};
   float angle = 0;  // degrees, as the transform holds it
-  ShapeKey key;
-  std::int32_t liveIndex = -1;  // place in the live list, -1 when off
-  bool buildable = false;       // Box2D would take the outline without asserting
+  Box box;          // in the world, margin included
+  b2Vec2 center{0, 0};  // circle, in the world
+  float radius = 0;     // circle
+  b2Vec2 localCenter{0, 0};  // circle, in the object's frame
+  b2Transform xf{b2Vec2(0, 0), b2Rot(0)};
+  b2PolygonShape polygon;  // in the object's frame
 };
+
+struct CellRange {
+  std::int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  std::int64_t Count() const { return std::int64_t{x1 - x0 + 1} * (y1 - y0 + 1); }
+};
+
+// One live collider as the grid sees it, copied out of its slot each sync so
+// the pair loop reads one small array.
+struct Proxy {
+  Box box;
+  b2Vec2 center;  // circle
+  float radius;   // circle
+  CellRange cells;  // the cells the box covers
+  std::int32_t slot;
+  std::uint32_t id;
+  const SceneObject* object;
+  bool circle;
+  bool wide;  // kept out of the grid, checked against every shape
+};
+
+struct ProxyPair {
+  std::int32_t a, b;
+};
+
+// A value, not a reference: std::max's would go through memory.
+float Max(float a, float b) { return a > b ? a : b; }
 
 struct Begin {
   Collider* a;
@@ -50,9 +115,25 @@ struct Begin {
   std::uint32_t enableB;
 };
 
-Collider* ColliderOf(b2Fixture* fixture) {
-  return reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
+std::uint32_t IdOf(std::int32_t slot, std::uint32_t gen) {
+  return (static_cast<std::uint32_t>(slot) << kGenBits) | (gen & kGenMask);
 }
+std::int32_t SlotOf(std::uint32_t id) { return static_cast<std::int32_t>(id >> kGenBits); }
+
+std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
+  return a < b ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
+}
+
+// Box2D's overlap rule for two circles (b2TestOverlap runs GJK down to the
+// distance between the centres, then takes off both radii), without GJK.
+bool CirclesTouch(b2Vec2 a, float ra, b2Vec2 b, float rb) {
+  const float dist = b2Distance(a, b);
+  const float radii = ra + rb;
+  const bool apart = (dist > radii) & (dist > b2_epsilon);
+  return !apart | (dist - radii < kTouchGap);
+}
+
+Box CircleBox(b2Vec2 c, float r) { return {c.x - r, c.y - r, c.x + r, c.y + r}; }
 
 // Box2D asserts on outlines it cannot hull: fewer than 3 points once points
 // closer than half its slop are merged, or no area (a polygon scaled to zero).
@@ -73,37 +154,285 @@ bool Buildable(const ColliderShape& shape) {
   return unique >= 3 && std::fabs(area) * 0.5f > 1e-5f;
 }
 
+// The cell holding a coordinate; false when it is too far out (or not a number).
+bool CellOf(float v, std::int32_t& cell) {
+  const float scaled = v * kInvCellSize;
+  if (!(std::fabs(scaled) < kMaxCellCoord)) return false;
+  cell = static_cast<std::int32_t>(scaled);
+  if (static_cast<float>(cell) > scaled) --cell;
+  return true;
+}
+
+CellRange CellsOf(const Box& box, bool& ok) {
+  CellRange r;
+  ok = CellOf(box.minX, r.x0) && CellOf(box.minY, r.y0) && CellOf(box.maxX, r.x1) && CellOf(box.maxY, r.y1);
+  return r;
+}
+
+// A uniform grid rebuilt whole: each bucket's entries side by side (a counting
+// sort). The buckets are the cells themselves while the shapes sit in a
+// compact area, as in play; a hash of the cell once something strays far out.
+class Grid {
+ public:
+  void Reserve(std::size_t entries) {
+    placed_.reserve(entries + 4);
+    entries_.reserve(entries);
+    starts_.reserve(entries + 1);
+    wide_.reserve(64);
+  }
+
+  // Fills each proxy's cells and wide flag.
+  void Build(std::vector<Proxy>& proxies) {
+    wide_.clear();
+    std::int64_t total = 0;
+    CellRange bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (std::size_t i = 0; i < proxies.size(); ++i) {
+      Proxy& p = proxies[i];
+      bool ok = false;
+      p.cells = CellsOf(p.box, ok);
+      p.wide = !ok || p.cells.Count() > kMaxCellsPerShape;
+      if (p.wide) {
+        wide_.push_back(static_cast<std::int32_t>(i));
+        continue;
+      }
+      total += p.cells.Count();
+      bounds = {std::min(bounds.x0, p.cells.x0), std::min(bounds.y0, p.cells.y0), std::max(bounds.x1, p.cells.x1),
+                std::max(bounds.y1, p.cells.y1)};
+    }
+    ChooseBuckets(bounds, total);
+    PlaceEntries(proxies, static_cast<std::size_t>(total));
+    // A counting sort by bucket; flat loops, so nothing here is a guess.
+    starts_.assign(buckets_ + 1, 0);
+    for (const Entry& e : placed_) ++starts_[e.bucket];
+    for (std::size_t i = 1; i <= buckets_; ++i) starts_[i] += starts_[i - 1];
+    entries_.resize(placed_.size());
+    for (const Entry& e : placed_) entries_[--starts_[e.bucket]] = e;
+  }
+
+  // Every pair of proxies whose boxes overlap, once: in the cell of the low
+  // corner of the boxes' overlap, which both boxes cover. `out` is replaced.
+  void FindPairs(const std::vector<Proxy>& proxies, std::vector<ProxyPair>& out) const {
+    // Room for every pair a bucket could give, so the loop below writes each
+    // candidate and keeps it by a count, without a branch that fresh
+    // positions would make a guess every time.
+    std::size_t most = 0;
+    for (std::size_t b = 0; b < buckets_; ++b) {
+      const std::size_t n = starts_[b + 1] - starts_[b];
+      most += n * (n - (n > 0 ? 1 : 0)) / 2;
+    }
+    out.resize(most + 1);
+    ProxyPair* found = out.data();
+    std::size_t count = 0;
+    const Entry* entries = entries_.data();
+    for (std::size_t b = 0; b < buckets_; ++b) {
+      const std::uint32_t end = starts_[b + 1];
+      for (std::uint32_t i = starts_[b]; i + 1 < end; ++i) {
+        const Entry e = entries[i];
+        for (std::uint32_t j = i + 1; j < end; ++j) {
+          const Entry& f = entries[j];
+          // The boxes' gap is at most zero on both axes where they overlap.
+          const float gap = Max(Max(e.box.minX - f.box.maxX, f.box.minX - e.box.maxX),
+                                Max(e.box.minY - f.box.maxY, f.box.minY - e.box.maxY));
+          found[count] = {e.proxy, f.proxy};
+          count += static_cast<std::size_t>((gap <= 0) & (f.cell == e.cell) & ((e.edges | f.edges) == kCorner));
+        }
+      }
+    }
+    out.resize(count);
+    for (const std::int32_t w : wide_) {
+      const Proxy& p = proxies[static_cast<std::size_t>(w)];
+      for (std::size_t i = 0; i < proxies.size(); ++i) {
+        const Proxy& q = proxies[i];
+        const auto other = static_cast<std::int32_t>(i);
+        if (other == w || (q.wide && other < w) || !p.box.Overlaps(q.box)) continue;
+        out.push_back({w, other});
+      }
+    }
+  }
+
+  // Every proxy whose box overlaps `box`, once, until `visit` returns false.
+  template <typename Visit>
+  bool ForEachOverlapping(const std::vector<Proxy>& proxies, const Box& box, Visit&& visit) const {
+    bool ok = false;
+    const CellRange r = CellsOf(box, ok);
+    if (!ok || r.Count() > kMaxCellsPerShape) {
+      for (std::size_t i = 0; i < proxies.size(); ++i) {
+        if (proxies[i].box.Overlaps(box) && !visit(static_cast<std::int32_t>(i))) return false;
+      }
+      return true;
+    }
+    for (std::int32_t y = r.y0; y <= r.y1; ++y) {
+      for (std::int32_t x = r.x0; x <= r.x1; ++x) {
+        if (!Holds(x, y)) continue;
+        const std::uint32_t b = Bucket(x, y);
+        const std::uint64_t cell = CellKey(x, y);
+        const std::uint8_t edges = (x == r.x0 ? kFirstColumn : 0) | (y == r.y0 ? kFirstRow : 0);
+        for (std::uint32_t i = starts_[b]; i < starts_[b + 1]; ++i) {
+          const Entry& e = entries_[i];
+          if (e.cell != cell || (e.edges | edges) != kCorner || !e.box.Overlaps(box)) continue;
+          if (!visit(e.proxy)) return false;
+        }
+      }
+    }
+    for (const std::int32_t w : wide_) {
+      if (proxies[static_cast<std::size_t>(w)].box.Overlaps(box) && !visit(w)) return false;
+    }
+    return true;
+  }
+
+ private:
+  // Where an entry's cell lies in its box: two boxes that overlap in a cell
+  // meet there first when, between them, they hold its first column and row.
+  static constexpr std::uint8_t kFirstColumn = 1, kFirstRow = 2, kCorner = 3;
+
+  struct Entry {
+    Box box;  // the proxy's, kept here so the pair loop reads one array
+    std::uint64_t cell;
+    std::int32_t proxy;
+    std::uint16_t bucket;
+    std::uint8_t edges;
+  };
+
+  static std::uint64_t CellKey(std::int32_t x, std::int32_t y) {
+    return (std::uint64_t{static_cast<std::uint32_t>(y)} << 32) | static_cast<std::uint32_t>(x);
+  }
+
+  // One entry per cell of each proxy, in proxy order. A small box (at most
+  // two cells each way, as every bullet) writes all four of its possible
+  // entries and keeps the ones it covers, rather than run loops whose length
+  // changes from one box to the next.
+  void PlaceEntries(const std::vector<Proxy>& proxies, std::size_t total) {
+    placed_.resize(total + 4);
+    Entry* out = placed_.data();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < proxies.size(); ++i) {
+      const Proxy& p = proxies[i];
+      if (p.wide) continue;
+      const auto index = static_cast<std::int32_t>(i);
+      const CellRange& r = p.cells;
+      const std::int32_t dx = r.x1 - r.x0, dy = r.y1 - r.y0;
+      if (dx <= 1 && dy <= 1) {
+        Set(out[n], p, index, r.x0, r.y0, kCorner);
+        n += 1;
+        Set(out[n], p, index, r.x0 + dx, r.y0, kFirstRow);
+        n += static_cast<std::size_t>(dx);
+        Set(out[n], p, index, r.x0, r.y0 + dy, kFirstColumn);
+        n += static_cast<std::size_t>(dy);
+        Set(out[n], p, index, r.x0 + dx, r.y0 + dy, 0);
+        n += static_cast<std::size_t>(dx & dy);
+        continue;
+      }
+      for (std::int32_t y = r.y0; y <= r.y1; ++y) {
+        for (std::int32_t x = r.x0; x <= r.x1; ++x) {
+          const auto edges = static_cast<std::uint8_t>((x == r.x0 ? kFirstColumn : 0) | (y == r.y0 ? kFirstRow : 0));
+          Set(out[n++], p, index, x, y, edges);
+        }
+      }
+    }
+    placed_.resize(n);
+  }
+
+  void Set(Entry& e, const Proxy& p, std::int32_t index, std::int32_t x, std::int32_t y, std::uint8_t edges) const {
+    e.box = p.box;
+    e.cell = CellKey(x, y);
+    e.proxy = index;
+    e.bucket = Bucket(x, y);
+    e.edges = edges;
+  }
+
+  void ChooseBuckets(const CellRange& bounds, std::int64_t total) {
+    const std::int64_t area = total > 0 ? bounds.Count() : 0;
+    dense_ = area <= std::min(kMaxBuckets, std::max<std::int64_t>(kDenseCells, 4 * total));
+    if (dense_) {
+      origin_ = bounds;
+      width_ = total > 0 ? bounds.x1 - bounds.x0 + 1 : 0;
+      buckets_ = static_cast<std::size_t>(area);
+      return;
+    }
+    buckets_ = 64;
+    while (static_cast<std::int64_t>(buckets_) < std::min(kMaxBuckets, 2 * total)) buckets_ *= 2;
+  }
+
+  bool Holds(std::int32_t x, std::int32_t y) const {
+    return !dense_ || (x >= origin_.x0 && x <= origin_.x1 && y >= origin_.y0 && y <= origin_.y1);
+  }
+
+  std::uint32_t Bucket(std::int32_t x, std::int32_t y) const {
+    if (dense_) return static_cast<std::uint32_t>((y - origin_.y0) * width_ + (x - origin_.x0));
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 0x8da6b343u + static_cast<std::uint32_t>(y) * 0xd8163841u;
+    h ^= h >> 15;
+    return h & static_cast<std::uint32_t>(buckets_ - 1);
+  }
+
+  std::vector<Entry> placed_;             // in proxy order
+  std::vector<Entry> entries_;            // by bucket
+  std::vector<std::uint32_t> starts_{0};  // bucket b holds entries [starts_[b], starts_[b + 1])
+  std::vector<std::int32_t> wide_;
+  std::size_t buckets_ = 0;
+  bool dense_ = true;
+  CellRange origin_;
+  std::int32_t width_ = 0;
+};
+
+// Sorts pair keys by their slots with two counting passes (hi, then lo), into
+// `keys` through `scratch`. Within one step every slot has one gen, so this is
+// the keys' own order. `counts` is sized to the slots.
+void SortBySlots(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch,
+                 std::vector<std::uint32_t>& counts, std::size_t slotCount) {
+  scratch.resize(keys.size());
+  const auto pass = [&](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to, int shift) {
+    counts.assign(slotCount + 1, 0);
+    for (const std::uint64_t key : from) ++counts[((key >> shift) & 0xffffffffu) >> kGenBits];
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : counts) {
+      const std::uint32_t n = c;
+      c = sum;
+      sum += n;
+    }
+    for (const std::uint64_t key : from) to[counts[((key >> shift) & 0xffffffffu) >> kGenBits]++] = key;
+  };
+  pass(keys, scratch, 0);
+  pass(scratch, keys, 32);
+}
+
 }  // namespace
 
-struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
-  b2World world{b2Vec2(0, 0)};
+struct PhysicsWorld::Impl {
   std::vector<Slot> slots;
   std::vector<std::int32_t> freeSlots;
   std::vector<std::int32_t> live;
+  // The grid and its proxies stand as the last step or sync left them; ids of
+  // colliders switched on since are checked one by one by queries.
+  std::vector<Proxy> proxies;
+  Grid grid;
+  std::vector<std::uint32_t> onSinceGrid;
+  // The pairs whose boxes overlap; the keys of those that touch now, and of
+  // those that touched at the last step.
+  std::vector<ProxyPair> boxPairsFound;
+  std::vector<std::uint64_t> touching;
+  std::vector<std::uint64_t> touchedBefore;  // sorted, with a sentinel
+  std::vector<std::uint64_t> sortScratch;
+  std::vector<std::uint32_t> slotCounts;
+  std::vector<std::uint64_t> beginKeys;
   std::vector<Begin> begins;
+  int boxPairs = 0;
   bool stepping = false;
 
   Impl() {
-    world.SetAllowSleeping(false);
-    world.SetContinuousPhysics(false);
-    world.SetContactListener(this);
-    world.SetContactFilter(this);
-    slots.reserve(512);
-    freeSlots.reserve(512);
-    live.reserve(512);
-    begins.reserve(kBeginReserve);
-  }
-
-  // The world is locked here: only note who touched, act after the step.
-  void BeginContact(b2Contact* contact) override {
-    Collider* a = ColliderOf(contact->GetFixtureA());
-    Collider* b = ColliderOf(contact->GetFixtureB());
-    begins.push_back({a, b, a->enableCount_, b->enableCount_});
-  }
-
-  // Two colliders of one object never touch each other.
-  bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override {
-    return &ColliderOf(fixtureA)->Object() != &ColliderOf(fixtureB)->Object();
+    slots.reserve(kReserve);
+    freeSlots.reserve(kReserve);
+    live.reserve(kReserve);
+    proxies.reserve(kReserve);
+    grid.Reserve(4 * kReserve);
+    onSinceGrid.reserve(kReserve);
+    boxPairsFound.reserve(4 * kReserve);
+    touching.reserve(2 * kReserve);
+    touchedBefore.reserve(2 * kReserve);
+    touchedBefore.push_back(kNoKey);
+    sortScratch.reserve(2 * kReserve);
+    slotCounts.reserve(kReserve);
+    beginKeys.reserve(kReserve);
+    begins.reserve(kReserve);
   }
 
   // Still on, and not switched off and on again since the contact began.
@@ -111,83 +440,207 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     return c.IsActiveAndEnabled() && c.enableCount_ == enableCount;
   }
 
+  // The collider an id names, if it is still that collider's current life.
+  Collider* LiveCollider(std::uint32_t id) const {
+    const Slot& s = slots[static_cast<std::size_t>(SlotOf(id))];
+    const bool current = s.liveIndex >= 0 && s.buildable && (s.gen & kGenMask) == (id & kGenMask);
+    return current ? s.collider : nullptr;
+  }
+
   std::int32_t NewSlot() {
     if (!freeSlots.empty()) {
       const std::int32_t index = freeSlots.back();
       freeSlots.pop_back();
+      // The gen stays; the shape is rebuilt at the first sync.
+      slots[static_cast<std::size_t>(index)].shaped = false;
       return index;
     }
+    assert(slots.size() < kMaxSlots && "more colliders than pair keys can name");
     slots.emplace_back();
     return static_cast<std::int32_t>(slots.size() - 1);
   }
 
-  void CreateBody(Slot& slot) {
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.allowSleep = false;
-    def.gravityScale = 0;
-    def.fixedRotation = true;
-    def.enabled = false;  // switched on once its shape and place are known
-    slot.body = world.CreateBody(&def);
-  }
-
-  // Rebuilds the outline in place; a new fixture only the first time.
-  void ApplyShape(Slot& slot, const ColliderShape& shape) {
+  void Reshape(Slot& slot, const ColliderShape& shape) {
     slot.buildable = Buildable(shape);
+    slot.circle = shape.circle;
     if (!slot.buildable) return;
     if (shape.circle) {
-      b2CircleShape circle;
-      circle.m_p.Set(shape.center.x, shape.center.y);
-      circle.m_radius = shape.radius;
-      if (slot.fixture) {
-        *static_cast<b2CircleShape*>(slot.fixture->GetShape()) = circle;
-        return;
-      }
-      AddFixture(slot, circle);
+      slot.localCenter.Set(shape.center.x, shape.center.y);
+      slot.radius = shape.radius;
       return;
     }
     b2Vec2 points[kMaxPolygonPoints];
     for (int i = 0; i < shape.count; ++i) points[i].Set(shape.points[i].x, shape.points[i].y);
-    if (slot.fixture) {
-      static_cast<b2PolygonShape*>(slot.fixture->GetShape())->Set(points, shape.count);
-      return;
-    }
-    b2PolygonShape polygon;
-    polygon.Set(points, shape.count);
-    AddFixture(slot, polygon);
+    slot.polygon.Set(points, shape.count);
   }
 
-  void AddFixture(Slot& slot, const b2Shape& shape) {
-    b2FixtureDef def;
-    def.shape = &shape;
-    def.isSensor = true;
-    def.density = 0;
-    def.userData.pointer = reinterpret_cast<std::uintptr_t>(slot.collider);
-    slot.fixture = slot.body->CreateFixture(&def);
-  }
-
-  // Brings one slot in line with its collider's transform and outline.
-  void Sync(Slot& slot) {
+  // Brings one slot in line with its collider's transform and outline, placed
+  // exactly as a Box2D body given the same position and angle would be. When
+  // the shape takes part, fills `out` (if given) from the values at hand, not
+  // read back from the slot just written.
+  bool Sync(std::int32_t index, Proxy* out) {
+    Slot& slot = slots[static_cast<std::size_t>(index)];
     const Collider& c = *slot.collider;
     const Transform& t = c.GetTransform();
     const Vec3 p = t.Position();
     const float angle = t.EulerAngles().z;
     const ShapeKey key{t.LossyScale(), c.offset, c.ShapeRadius(), c.outlineVersion_};
-    const bool reshaped = !(key == slot.key) || !slot.fixture;
+    const bool reshaped = !slot.shaped || !(key == slot.key);
     if (reshaped) {
+      slot.shaped = true;
       slot.key = key;
       ColliderShape shape;
       c.ShapeAt(key.scale, shape);
-      ApplyShape(slot, shape);
+      Reshape(slot, shape);
     }
-    const bool on = slot.liveIndex >= 0 && slot.buildable;
-    // SetTransform also refreshes the broad-phase box after a reshape.
-    if (reshaped || p.x != slot.position.x || p.y != slot.position.y || angle != slot.angle) {
+    const bool moved = p.x != slot.position.x || p.y != slot.position.y;
+    const bool turned = angle != slot.angle;
+    if (reshaped || moved || turned) {
+      if (reshaped || turned) slot.xf.q.Set(angle * kDegToRad);
       slot.position.Set(p.x, p.y);
       slot.angle = angle;
-      slot.body->SetTransform(slot.position, angle * kDegToRad);
+      slot.xf.p = slot.position;
+      if (!slot.buildable) return false;
+      Box box;
+      b2Vec2 center = slot.center;
+      if (slot.circle) {
+        center = b2Mul(slot.xf, slot.localCenter);
+        box = CircleBox(center, slot.radius + kBoxMargin);
+      } else {
+        b2AABB aabb;
+        slot.polygon.ComputeAABB(&aabb, slot.xf, 0);
+        box = {aabb.lowerBound.x - kBoxMargin, aabb.lowerBound.y - kBoxMargin, aabb.upperBound.x + kBoxMargin,
+               aabb.upperBound.y + kBoxMargin};
+      }
+      slot.box = box;
+      slot.center = center;
+      if (out) Fill(*out, index, slot, box, center);
+      return true;
     }
-    if (on != slot.body->IsEnabled()) slot.body->SetEnabled(on);
+    if (!slot.buildable) return false;
+    if (out) Fill(*out, index, slot, slot.box, slot.center);
+    return true;
+  }
+
+  static void Fill(Proxy& p, std::int32_t index, const Slot& slot, const Box& box, b2Vec2 center) {
+    p.box = box;
+    p.center = center;
+    p.radius = slot.radius;
+    p.id = IdOf(index, slot.gen);
+    p.slot = index;
+    p.object = &slot.collider->Object();
+    p.circle = slot.circle;
+  }
+
+  void SyncAll() {
+    proxies.resize(live.size());
+    std::size_t count = 0;
+    for (const std::int32_t index : live) {
+      if (Sync(index, &proxies[count])) ++count;
+    }
+    proxies.resize(count);
+    grid.Build(proxies);
+    onSinceGrid.clear();
+  }
+
+  // Box2D's own test wherever a polygon takes part, so its skin stays.
+  bool Touch(const Proxy& a, const Proxy& b) const {
+    b2CircleShape circles[2];
+    b2Transform xfs[2];
+    const b2Shape* shapeA = ShapeOf(a, circles[0], xfs[0]);
+    const b2Shape* shapeB = ShapeOf(b, circles[1], xfs[1]);
+    return b2TestOverlap(shapeA, 0, shapeB, 0, xfs[0], xfs[1]);
+  }
+
+  // A circle in the world as it stands, or a polygon with its placement.
+  const b2Shape* ShapeOf(const Proxy& p, b2CircleShape& circle, b2Transform& xf) const {
+    if (!p.circle) {
+      const Slot& s = slots[static_cast<std::size_t>(p.slot)];
+      xf = s.xf;
+      return &s.polygon;
+    }
+    circle.m_p = p.center;
+    circle.m_radius = p.radius;
+    xf.SetIdentity();
+    return &circle;
+  }
+
+  void FindTouching() {
+    // Boxes first, shapes after, each loop kept free of branches that fresh
+    // positions would make a guess every time: results are written always
+    // and kept by a count.
+    grid.FindPairs(proxies, boxPairsFound);
+    touching.resize(boxPairsFound.size() + 1);
+    std::size_t count = 0;
+    boxPairs = 0;
+    for (const ProxyPair& pair : boxPairsFound) {
+      const Proxy& a = proxies[static_cast<std::size_t>(pair.a)];
+      const Proxy& b = proxies[static_cast<std::size_t>(pair.b)];
+      // Two colliders of one object never touch each other.
+      if (a.object == b.object) continue;
+      ++boxPairs;
+      const bool touch = (a.circle && b.circle) ? CirclesTouch(a.center, a.radius, b.center, b.radius) : Touch(a, b);
+      touching[count] = PairKey(a.id, b.id);
+      count += touch ? 1 : 0;
+    }
+    touching.resize(count);
+  }
+
+  // The pairs that touch now and did not at the last step, in key order: the
+  // oldest slots first, the same every run.
+  void CollectBegins() {
+    SortBySlots(touching, sortScratch, slotCounts, slots.size());
+    // A merge with the last step's keys, written and counted without a
+    // branch on which side is ahead.
+    beginKeys.resize(touching.size() + 1);
+    std::size_t count = 0, before = 0;
+    for (std::size_t now = 0; now < touching.size();) {
+      const std::uint64_t a = touching[now], b = touchedBefore[before];
+      beginKeys[count] = a;
+      count += a < b ? 1 : 0;
+      now += a <= b ? 1 : 0;
+      before += b <= a ? 1 : 0;
+    }
+    beginKeys.resize(count);
+    begins.clear();
+    for (const std::uint64_t key : beginKeys) {
+      Collider* a = slots[static_cast<std::size_t>(SlotOf(static_cast<std::uint32_t>(key >> 32)))].collider;
+      Collider* b = slots[static_cast<std::size_t>(SlotOf(static_cast<std::uint32_t>(key)))].collider;
+      begins.push_back({a, b, a->enableCount_, b->enableCount_});
+    }
+    touching.push_back(kNoKey);
+    touching.swap(touchedBefore);
+  }
+
+  // The query circle against one collider's shape where the grid has it.
+  bool QueryTouches(const b2CircleShape& circle, const Slot& s) const {
+    if (s.circle) return CirclesTouch(circle.m_p, circle.m_radius, s.center, s.radius);
+    const b2Transform identity{b2Vec2(0, 0), b2Rot(0)};
+    return b2TestOverlap(&circle, 0, &s.polygon, 0, identity, s.xf);
+  }
+
+  // Calls `hit` for each live collider on the mask that the circle touches,
+  // until it returns false.
+  template <typename Hit>
+  void Query(Vec2 center, float radius, unsigned mask, Hit&& hit) const {
+    b2CircleShape circle;
+    circle.m_p.Set(center.x, center.y);
+    circle.m_radius = radius;
+    const Box box = CircleBox(circle.m_p, radius);
+    auto check = [&](std::uint32_t id) {
+      Collider* c = LiveCollider(id);
+      if (!c) return true;
+      const int layer = c->Object().Layer();
+      if (layer < 0 || layer >= 32 || ((mask >> layer) & 1u) == 0 || !c->IsActiveAndEnabled()) return true;
+      const Slot& s = slots[static_cast<std::size_t>(SlotOf(id))];
+      return !QueryTouches(circle, s) || hit(c);
+    };
+    const bool more = grid.ForEachOverlapping(
+        proxies, box, [&](std::int32_t p) { return check(proxies[static_cast<std::size_t>(p)].id); });
+    if (!more) return;
+    for (const std::uint32_t id : onSinceGrid) {
+      if (LiveCollider(id) && slots[static_cast<std::size_t>(SlotOf(id))].box.Overlaps(box) && !check(id)) return;
+    }
   }
 };
 
@@ -196,20 +649,17 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::Enable(Collider& collider) {
   Impl& m = *impl_;
-  assert(!m.world.IsLocked() && "a collider was switched on inside the physics step");
   if (collider.slot_ < 0) {
     collider.slot_ = m.NewSlot();
-    Slot& slot = m.slots[static_cast<std::size_t>(collider.slot_)];
-    slot = Slot{};
-    slot.collider = &collider;
-    m.CreateBody(slot);
+    m.slots[static_cast<std::size_t>(collider.slot_)].collider = &collider;
   }
   Slot& slot = m.slots[static_cast<std::size_t>(collider.slot_)];
+  ++slot.gen;
   slot.liveIndex = static_cast<std::int32_t>(m.live.size());
   m.live.push_back(collider.slot_);
-  // Switching the body on makes fresh proxies, so whatever it overlaps now
-  // begins a new contact at the next step.
-  m.Sync(slot);
+  // Queries see it where it is now; the next step gives it fresh contacts.
+  m.Sync(collider.slot_, nullptr);
+  m.onSinceGrid.push_back(IdOf(collider.slot_, slot.gen));
 }
 
 void PhysicsWorld::Disable(Collider& collider) {
@@ -217,8 +667,7 @@ void PhysicsWorld::Disable(Collider& collider) {
   if (collider.slot_ < 0) return;
   Slot& slot = m.slots[static_cast<std::size_t>(collider.slot_)];
   if (slot.liveIndex < 0) return;
-  // Kept, switched off: a pooled object comes back without a new body.
-  slot.body->SetEnabled(false);
+  // The slot is kept: a pooled object comes back without a new one.
   const std::int32_t moved = m.live.back();
   m.live[static_cast<std::size_t>(slot.liveIndex)] = moved;
   m.slots[static_cast<std::size_t>(moved)].liveIndex = slot.liveIndex;
@@ -231,23 +680,21 @@ void PhysicsWorld::Release(Collider& collider) {
   if (collider.slot_ < 0) return;
   Disable(collider);
   Slot& slot = m.slots[static_cast<std::size_t>(collider.slot_)];
-  m.world.DestroyBody(slot.body);
-  slot = Slot{};
+  // A new gen, so that the grid's entry for it names nobody.
+  ++slot.gen;
+  slot.collider = nullptr;
   m.freeSlots.push_back(collider.slot_);
   collider.slot_ = -1;
 }
 
-void PhysicsWorld::SyncTransforms() {
-  Impl& m = *impl_;
-  for (const std::int32_t index : m.live) m.Sync(m.slots[static_cast<std::size_t>(index)]);
-}
+void PhysicsWorld::SyncTransforms() { impl_->SyncAll(); }
 
 void PhysicsWorld::Step() {
   Impl& m = *impl_;
   assert(!m.stepping && "PhysicsWorld::Step called from a contact handler");
-  SyncTransforms();
-  m.begins.clear();
-  m.world.Step(kStepTime, kVelocityIterations, kPositionIterations);
+  m.SyncAll();
+  m.FindTouching();
+  m.CollectBegins();
   // Handlers may switch colliders on and off and query; nothing here steps
   // again, so the list does not grow while it is walked.
   m.stepping = true;
@@ -260,59 +707,24 @@ void PhysicsWorld::Step() {
   m.begins.clear();
 }
 
-namespace {
-
-class CircleQuery final : public b2QueryCallback {
- public:
-  CircleQuery(Vec2 center, float radius, unsigned mask, std::vector<Collider*>* all) : mask_(mask), all_(all) {
-    circle_.m_p.Set(center.x, center.y);
-    circle_.m_radius = radius;
-  }
-
-  b2AABB Box() const {
-    b2AABB box;
-    box.lowerBound = circle_.m_p - b2Vec2(circle_.m_radius, circle_.m_radius);
-    box.upperBound = circle_.m_p + b2Vec2(circle_.m_radius, circle_.m_radius);
-    return box;
-  }
-
-  bool ReportFixture(b2Fixture* fixture) override {
-    Collider* c = ColliderOf(fixture);
-    const int layer = c->Object().Layer();
-    if (layer < 0 || layer >= 32 || ((mask_ >> layer) & 1u) == 0 || !c->IsActiveAndEnabled()) return true;
-    if (!b2TestOverlap(&circle_, 0, fixture->GetShape(), 0, identity_, fixture->GetBody()->GetTransform())) {
-      return true;
-    }
-    found_ = c;
-    if (all_) all_->push_back(c);
-    return all_ != nullptr;  // the first hit ends a single query
-  }
-
-  Collider* Found() const { return found_; }
-
- private:
-  b2CircleShape circle_;
-  b2Transform identity_{b2Vec2(0, 0), b2Rot(0)};
-  unsigned mask_;
-  std::vector<Collider*>* all_;
-  Collider* found_ = nullptr;
-};
-
-}  // namespace
-
 Collider* PhysicsWorld::OverlapCircle(Vec2 center, float radius, unsigned layerMask) {
-  CircleQuery query(center, radius, layerMask, nullptr);
-  impl_->world.QueryAABB(&query, query.Box());
-  return query.Found();
+  Collider* found = nullptr;
+  impl_->Query(center, radius, layerMask, [&](Collider* c) {
+    found = c;
+    return false;  // the first hit ends a single query
+  });
+  return found;
 }
 
 int PhysicsWorld::OverlapCircleAll(Vec2 center, float radius, unsigned layerMask, std::vector<Collider*>& out) {
   out.clear();
-  CircleQuery query(center, radius, layerMask, &out);
-  impl_->world.QueryAABB(&query, query.Box());
+  impl_->Query(center, radius, layerMask, [&](Collider* c) {
+    out.push_back(c);
+    return true;
+  });
   return static_cast<int>(out.size());
 }
 
-int PhysicsWorld::ContactCount() const { return impl_->world.GetContactCount(); }
+int PhysicsWorld::ContactCount() const { return impl_->boxPairs; }
 
 }  // namespace nf

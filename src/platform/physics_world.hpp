@@ -1,5 +1,5 @@
-// Trigger physics: every live collider as a sensor in one physics world, the
-// contacts that began in a frame, and circle overlap queries.
+// Trigger physics: the shapes of every live collider, the contacts that began
+// in a frame, and circle overlap queries.
 #pragma once
 #include <memory>
 #include <vector>
@@ -19,11 +19,12 @@ class PhysicsWorld {
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
   ~PhysicsWorld();
 
-  // Frame step 3: copies the transforms of live colliders in, steps, then hands
-  // each contact that began to both objects. A contact is dropped when either
-  // collider went off before its turn came (an earlier contact's handler
-  // deactivated it); a side that goes off while the other side handles the
-  // same contact is skipped.
+  // Frame step 3: reads the transforms of live colliders, finds what touches,
+  // then hands each contact that began to both objects, in the same order on
+  // every run with the same inputs. A contact is dropped when either collider
+  // went off before its turn came (an earlier contact's handler deactivated
+  // it); a side that goes off while the other side handles the same contact
+  // is skipped.
   void Step();
 
   // Copies moves, scale, offset and radius changes in without stepping, for a
@@ -38,7 +39,8 @@ class PhysicsWorld {
   // Every such collider, in no particular order; `out` is emptied first.
   int OverlapCircleAll(Vec2 center, float radius, unsigned layerMask, std::vector<Collider*>& out);
 
-  // The pairs the broad phase keeps (touching or not), for benchmarks.
+  // The pairs of colliders whose boxes overlapped at the last step (touching
+  // or not), for benchmarks.
   int ContactCount() const;
 
  private:

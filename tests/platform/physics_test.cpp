@@ -1,11 +1,16 @@
 // Trigger physics through real scenes: when contacts begin and reach whom,
-// switched-off colliders, overlap queries, polygon outlines and scale.
+// switched-off colliders, overlap queries, polygon outlines, scale, and the
+// order and exactness of what the broad phase finds.
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <ostream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <box2d/box2d.h>
 
 #include "platform/collider.hpp"
 #include "platform/layers.hpp"
@@ -493,6 +498,220 @@ TEST_F(Physics, AnOutlineScaledToNothingTouchesNothingUntilItGrowsBack) {
   Obj("P").transform.SetLocalScale({1, 1, 1});
   Step();
   EXPECT_EQ(HitsOf("A"), (HitLog{{"A", "Untagged", -1}}));
+}
+
+// A circle (radius above zero) or the unit square turned by `angle` degrees.
+struct TestShape {
+  float radius;
+  float angle = 0;
+};
+
+// What Box2D's own overlap test says of two shapes placed like two objects.
+bool Box2DSaysTouching(TestShape a, Vec2 atA, TestShape b, Vec2 atB) {
+  b2CircleShape circles[2];
+  b2PolygonShape squares[2];
+  const TestShape shapes[2] = {a, b};
+  const b2Shape* placed[2];
+  for (int i = 0; i < 2; ++i) {
+    circles[i].m_radius = shapes[i].radius;
+    squares[i].SetAsBox(0.5f, 0.5f);
+    placed[i] = shapes[i].radius > 0 ? static_cast<const b2Shape*>(&circles[i]) : &squares[i];
+  }
+  const b2Transform xfA(b2Vec2(atA.x, atA.y), b2Rot(a.angle * kDegToRad));
+  const b2Transform xfB(b2Vec2(atB.x, atB.y), b2Rot(b.angle * kDegToRad));
+  return b2TestOverlap(placed[0], 0, placed[1], 0, xfA, xfB);
+}
+
+TEST_F(Physics, ContactsAndQueriesFollowBox2DsOverlapRuleToTheLastMillionth) {
+  struct Case {
+    const char* label;
+    TestShape a;
+    Vec2 atA;
+    TestShape b;
+    Vec2 atB;
+    bool touch;
+  };
+  // The circles' gaps open at a cell line (x = 0): boxes that pick pairs
+  // without a margin would drop the pair Box2D still calls touching.
+  const Case cases[] = {
+      {"circles overlapping", {0.5f}, {-0.5f, 0.3f}, {0.5f}, {0.4999f, 0.3f}, true},
+      {"circles meeting at a cell line", {0.5f}, {-0.5f, 0.3f}, {0.5f}, {0.5f, 0.3f}, true},
+      {"circles a millionth apart", {0.5f}, {-0.5f, 0.3f}, {0.5f}, {0.500001f, 0.3f}, true},
+      {"circles ten millionths apart", {0.5f}, {-0.5f, 0.3f}, {0.5f}, {0.50001f, 0.3f}, false},
+      {"circle in a square's skin", {0}, {0, 0}, {0.2f}, {0.705f, 0}, true},
+      {"circle past a square's skin", {0}, {0, 0}, {0.2f}, {0.72f, 0}, false},
+      {"squares within both skins", {0}, {0, 0}, {0}, {1.015f, 0.2f}, true},
+      {"squares past both skins", {0}, {0, 0}, {0}, {1.03f, 0.2f}, false},
+      {"a turned square's point into a circle", {0, 45}, {0, 0}, {0.2f}, {0.9f, 0}, true},
+      {"a turned square's point short of a circle", {0, 45}, {0, 0}, {0.2f}, {0.93f, 0}, false},
+  };
+  const unsigned overlapMask = LayerMask("Overlap");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_EQ(Box2DSaysTouching(c.a, c.atA, c.b, c.atB), c.touch) << "the case misstates Box2D's rule";
+    log.clear();
+    auto add = [&](Scene& s, const std::string& name, TestShape shape, Vec2 at) -> SceneObject& {
+      SceneObject& o = s.CreateObject(name);
+      o.transform.SetPosition(at);
+      o.transform.SetEulerAngles({0, 0, shape.angle});
+      if (shape.radius > 0) {
+        o.AddComponent<CircleCollider>().radius = shape.radius;
+      } else {
+        o.AddComponent<PolygonCollider>();
+      }
+      o.AddComponent<Recorder>(log);
+      return o;
+    };
+    LoadScene([&](Scene& s) {
+      add(s, "A", c.a, c.atA).SetLayer(NameToLayer("Overlap"));
+      add(s, "B", c.b, c.atB + Vec2{20, 0});
+    });
+    Step();
+    MoveTo("B", c.atB);
+    Step();
+    EXPECT_EQ(HitsOf("A").size(), c.touch ? 1u : 0u);
+    EXPECT_EQ(HitsOf("B").size(), c.touch ? 1u : 0u);
+    if (c.b.radius > 0) {
+      const Collider* hit = world->Physics().OverlapCircle(c.atB, c.b.radius, overlapMask);
+      EXPECT_EQ(hit != nullptr, c.touch) << "the query asks what B's own circle touches";
+    }
+  }
+}
+
+TEST_F(Physics, LargeShapesAndShapesFarOutTouchOnceAndAreFoundOnce) {
+  // Two big circles share many cells; the huge ones cover more cells than any
+  // shape is given and are checked against everything; two sit far out.
+  LoadScene([&](Scene& s) {
+    AddCircle(s, "Big1", {0, 0}, 3, 1);
+    AddCircle(s, "Big2", {2, 1}, 3, 2);
+    AddCircle(s, "Huge", {0, 30}, 9, 3);
+    AddCircle(s, "HugeToo", {12, 30}, 9, 4);
+    AddCircle(s, "Dot", {0, 30}, 0.1f, 5);
+    AddCircle(s, "FarA", {5000, 0}, 0.5f, 6);
+    AddCircle(s, "FarB", {5000.8f, 0}, 0.5f, 7);
+  });
+  Step(3);
+  auto from = [&](const std::string& receiver) {
+    std::vector<int> ids;
+    for (const Hit& h : HitsOf(receiver)) ids.push_back(h.otherId);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  EXPECT_EQ(from("Big1"), (std::vector<int>{2}));
+  EXPECT_EQ(from("Big2"), (std::vector<int>{1}));
+  EXPECT_EQ(from("Huge"), (std::vector<int>{4, 5}));
+  EXPECT_EQ(from("HugeToo"), (std::vector<int>{3}));
+  EXPECT_EQ(from("Dot"), (std::vector<int>{3}));
+  EXPECT_EQ(from("FarA"), (std::vector<int>{7}));
+  EXPECT_EQ(from("FarB"), (std::vector<int>{6}));
+
+  struct Query {
+    Vec2 center;
+    float radius;
+    std::vector<std::string> names;
+  };
+  const Query queries[] = {
+      {{1, 0.5f}, 0.5f, {"Big1", "Big2"}},
+      {{0, 30}, 0.05f, {"Dot", "Huge"}},
+      {{6, 30}, 0.1f, {"Huge", "HugeToo"}},
+      {{5000.4f, 0}, 0.2f, {"FarA", "FarB"}},
+      {{2500, 0}, 0.5f, {}},
+  };
+  std::vector<Collider*> out;
+  for (const Query& q : queries) {
+    world->Physics().OverlapCircleAll(q.center, q.radius, ~0u, out);
+    std::vector<std::string> names;
+    for (const Collider* c : out) names.push_back(c->Object().Name());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, q.names) << "at " << q.center.x << ", " << q.center.y;
+  }
+}
+
+TEST_F(Physics, QueriesBetweenStepsSeeCollidersWhereTheyCameOnAndNoneThatLeft) {
+  LoadScene([&](Scene& s) {
+    AddCircle(s, "A", {0, 0}, 0.5f, 1);
+    AddCircle(s, "B", {3, 0}, 0.5f, 2).SetActive(false);
+  });
+  Step();
+  auto at = [&](Vec2 center) {
+    std::vector<Collider*> out;
+    world->Physics().OverlapCircleAll(center, 0.1f, ~0u, out);
+    std::vector<std::string> names;
+    for (const Collider* c : out) names.push_back(c->Object().Name());
+    return names;
+  };
+  using Names = std::vector<std::string>;
+
+  Obj("B").SetActive(true);
+  EXPECT_EQ(at({3, 0}), Names{"B"}) << "switched on since the step, where it came on";
+  MoveTo("B", {6, 0});
+  EXPECT_EQ(at({3, 0}), Names{"B"}) << "a move shows at the next sync";
+  EXPECT_EQ(at({6, 0}), Names{});
+  world->Physics().SyncTransforms();
+  EXPECT_EQ(at({3, 0}), Names{});
+  EXPECT_EQ(at({6, 0}), Names{"B"});
+
+  // Round the pool between two syncs, where it was and then elsewhere:
+  // found where it came back, once.
+  Obj("B").SetActive(false);
+  Obj("B").SetActive(true);
+  EXPECT_EQ(at({6, 0}), Names{"B"});
+  Obj("B").SetActive(false);
+  MoveTo("B", {9, 0});
+  Obj("B").SetActive(true);
+  EXPECT_EQ(at({6, 0}), Names{});
+  EXPECT_EQ(at({9, 0}), Names{"B"});
+
+  // Destroyed, and its place taken by a collider made elsewhere.
+  Obj("A").DestroyNow();
+  EXPECT_EQ(at({0, 0}), Names{});
+  SceneObject& c = world->ActiveScene().CreateObject("C");
+  c.transform.SetPosition({12, 0});
+  c.AddComponent<CircleCollider>();
+  EXPECT_EQ(at({0, 0}), Names{});
+  EXPECT_EQ(at({12, 0}), Names{"C"});
+  Step();
+  EXPECT_EQ(at({0, 0}), Names{});
+  EXPECT_EQ(at({12, 0}), Names{"C"});
+}
+
+TEST_F(Physics, ContactsBeginningTogetherComeInOneOrderOnEveryRun) {
+  // Circles created in an order that their places do not follow, brought
+  // together in one frame from far apart.
+  auto run = [&] {
+    world = std::make_unique<World>(7);
+    log.clear();
+    std::vector<Vec2> places;
+    LoadScene([&](Scene& s) {
+      for (int i = 0; i < 24; ++i) {
+        places.push_back({world->random.Range(-2.0f, 2.0f), world->random.Range(-2.0f, 2.0f)});
+        const Vec2 start = places.back() + Vec2{0, 10.0f * static_cast<float>(i + 1)};
+        AddCircle(s, std::string("c") + static_cast<char>('a' + i), start, world->random.Range(0.3f, 0.8f), i);
+      }
+    });
+    Step();
+    EXPECT_TRUE(log.empty());
+    for (int i = 0; i < 24; ++i) {
+      MoveTo(std::string("c") + static_cast<char>('a' + i), places[static_cast<std::size_t>(i)]);
+    }
+    Step();
+    return log;
+  };
+  const HitLog first = run();
+  ASSERT_GT(first.size(), 20u);
+  EXPECT_EQ(run(), first);
+  // Both sides of a contact in turn, the older collider first, and the
+  // contacts in the order of their older, then newer, collider.
+  ASSERT_EQ(first.size() % 2, 0u);
+  std::vector<std::pair<int, int>> pairs;
+  for (std::size_t k = 0; k < first.size(); k += 2) {
+    const int older = first[k].receiver[1] - 'a';
+    EXPECT_EQ(first[k + 1].receiver[1] - 'a', first[k].otherId);
+    EXPECT_EQ(first[k + 1].otherId, older);
+    EXPECT_LT(older, first[k].otherId);
+    pairs.push_back({older, first[k].otherId});
+  }
+  EXPECT_TRUE(std::is_sorted(pairs.begin(), pairs.end()));
 }
 
 }  // namespace
