@@ -1,0 +1,35 @@
+// The HTTP side of the service: routes, the rate limit, size limits, JSON errors for
+// everything HTTP itself refuses, and a stop that is safe from another thread.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "service/score_store.hpp"
+#include "service/settings.hpp"
+
+namespace nf::lb {
+
+class HttpServer {
+ public:
+  HttpServer(ScoreStore& store, const Settings& settings);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds the listening socket; returns the port (the chosen one for port 0), or -1.
+  int Bind();
+  // Serves until Stop(); returns false if serving could not start.
+  bool Run();
+  // Callable from any thread; it has an effect only once Run is serving (Running),
+  // so a stop that may come early is repeated until Run returns.
+  void Stop();
+  bool Running() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace nf::lb

@@ -1,0 +1,329 @@
+// The Redis store on hiredis. Every command goes out as an argument vector, never as
+// a formatted string, so no input can change a command's shape.
+#include "service/redis_store.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <hiredis/hiredis.h>
+#include <openssl/evp.h>
+
+namespace nf::lb {
+
+namespace {
+
+// One hash tag for all keys: a Redis cluster then keeps them on one slot, where a
+// script may touch them together.
+constexpr const char* kNames = "{numfall-lb}:names";
+constexpr const char* kTokens = "{numfall-lb}:tokens";
+constexpr const char* kBoard = "{numfall-lb}:board";
+
+// The board scores each player by minus the best: ascending order is then highest
+// best first, and Redis orders equal scores by member, i.e. by name key. Score
+// strings cross into and out of Lua untouched, because Lua's number-to-string
+// conversion keeps only 14 digits.
+struct Script {
+  const char* text;
+  std::string sha1;
+};
+
+// KEYS names, tokens; ARGV key, name, token hash.
+constexpr const char* kRegisterLua = R"lua(
+if redis.call('HSETNX', KEYS[1], ARGV[1], ARGV[2]) == 0 then return 0 end
+redis.call('HSET', KEYS[2], ARGV[1], ARGV[3])
+return 1
+)lua";
+
+// KEYS tokens, board, names; ARGV key, token hash, score, minus score.
+// Comparing digests in Lua is not constant-time, which reveals only how much of a
+// SHA-256 digest matches: no help in finding a token that produces it.
+constexpr const char* kSubmitLua = R"lua(
+local stored = redis.call('HGET', KEYS[1], ARGV[1])
+if (not stored) or stored ~= ARGV[2] then return false end
+local current = redis.call('ZSCORE', KEYS[2], ARGV[1])
+local improved = (not current) or tonumber(ARGV[3]) > -tonumber(current)
+local bound = current
+local best
+if improved then
+  redis.call('ZADD', KEYS[2], ARGV[4], ARGV[1])
+  bound = ARGV[4]
+  best = tonumber(ARGV[3])
+else
+  best = -tonumber(current)
+end
+local above = redis.call('ZCOUNT', KEYS[2], '-inf', '(' .. bound)
+return {redis.call('HGET', KEYS[3], ARGV[1]), best, above + 1, improved and 1 or 0}
+)lua";
+
+// KEYS board, names; ARGV limit. Returns name, score string pairs.
+constexpr const char* kTopLua = R"lua(
+local rows = redis.call('ZRANGE', KEYS[1], 0, tonumber(ARGV[1]) - 1, 'WITHSCORES')
+local out = {}
+for i = 1, #rows, 2 do
+  out[#out + 1] = redis.call('HGET', KEYS[2], rows[i]) or rows[i]
+  out[#out + 1] = rows[i + 1]
+end
+return out
+)lua";
+
+// KEYS names, board; ARGV key. Returns nil, {name} or {name, score string, rank}.
+constexpr const char* kRankLua = R"lua(
+local name = redis.call('HGET', KEYS[1], ARGV[1])
+if not name then return false end
+local score = redis.call('ZSCORE', KEYS[2], ARGV[1])
+if not score then return {name} end
+return {name, score, redis.call('ZCOUNT', KEYS[2], '-inf', '(' .. score) + 1}
+)lua";
+
+std::string Sha1Hex(const char* text) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  EVP_Digest(text, std::char_traits<char>::length(text), digest.data(), &length, EVP_sha1(), nullptr);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kDigits[digest[i] >> 4];
+    hex += kDigits[digest[i] & 0xF];
+  }
+  return hex;
+}
+
+const Script& RegisterScript() {
+  static const Script s{kRegisterLua, Sha1Hex(kRegisterLua)};
+  return s;
+}
+const Script& SubmitScript() {
+  static const Script s{kSubmitLua, Sha1Hex(kSubmitLua)};
+  return s;
+}
+const Script& TopScript() {
+  static const Script s{kTopLua, Sha1Hex(kTopLua)};
+  return s;
+}
+const Script& RankScript() {
+  static const Script s{kRankLua, Sha1Hex(kRankLua)};
+  return s;
+}
+
+timeval ToTimeval(int ms) { return timeval{ms / 1000, (ms % 1000) * 1000}; }
+
+// A board score string ("-1500", or "-9.007199254740991e+15") back to a best.
+std::int64_t BestFromScore(std::string_view text) {
+  double value = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || ptr != text.data() + text.size()) {
+    throw StoreError("the board holds a score that is not a number", false);
+  }
+  return static_cast<std::int64_t>(std::llround(-value));
+}
+
+bool ParseInt(std::string_view text, int& out) {
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+}  // namespace
+
+std::optional<RedisAddress> ParseRedisUrl(std::string_view url) {
+  constexpr std::string_view kScheme = "redis://";
+  if (url.substr(0, kScheme.size()) != kScheme) return std::nullopt;
+  url.remove_prefix(kScheme.size());
+  RedisAddress address;
+  if (const auto slash = url.find('/'); slash != std::string_view::npos) {
+    if (!ParseInt(url.substr(slash + 1), address.database) || address.database < 0) return std::nullopt;
+    url = url.substr(0, slash);
+  }
+  const auto colon = url.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  if (!ParseInt(url.substr(colon + 1), address.port) || address.port < 1 || address.port > 65535) {
+    return std::nullopt;
+  }
+  address.host = std::string(url.substr(0, colon));
+  if (address.host.find_first_of("@/?# ") != std::string::npos) return std::nullopt;
+  return address;
+}
+
+// A reply object, freed when it goes.
+class RedisStore::Reply {
+ public:
+  explicit Reply(redisReply* r) : r_(r) {}
+  ~Reply() {
+    if (r_) freeReplyObject(r_);
+  }
+  Reply(Reply&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
+  Reply(const Reply&) = delete;
+  Reply& operator=(const Reply&) = delete;
+  const redisReply* operator->() const { return r_; }
+  const redisReply& operator*() const { return *r_; }
+
+ private:
+  redisReply* r_;
+};
+
+class RedisStore::Connection {
+ public:
+  Connection(const RedisAddress& address, int timeoutMs) {
+    ctx_ = redisConnectWithTimeout(address.host.c_str(), address.port, ToTimeval(timeoutMs));
+    if (ctx_ == nullptr || ctx_->err != 0) {
+      const std::string why = ctx_ ? ctx_->errstr : "out of memory";
+      if (ctx_) redisFree(ctx_);
+      ctx_ = nullptr;
+      throw StoreError("cannot reach Redis at " + address.host + ":" + std::to_string(address.port) +
+                           ": " + why,
+                       true);
+    }
+    redisSetTimeout(ctx_, ToTimeval(timeoutMs));
+    if (address.database != 0) Command({"SELECT", std::to_string(address.database)});
+  }
+  ~Connection() {
+    if (ctx_) redisFree(ctx_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  bool Broken() const { return broken_; }
+
+  // Sends one command; a lost connection marks it broken and throws (503), an error
+  // reply throws (500) unless the caller accepts it.
+  Reply Command(const std::vector<std::string>& args, bool acceptError = false) {
+    std::vector<const char*> argv;
+    std::vector<size_t> lengths;
+    for (const std::string& a : args) {
+      argv.push_back(a.data());
+      lengths.push_back(a.size());
+    }
+    auto* raw = static_cast<redisReply*>(
+        redisCommandArgv(ctx_, static_cast<int>(argv.size()), argv.data(), lengths.data()));
+    if (raw == nullptr) {
+      broken_ = true;
+      throw StoreError(std::string("lost the connection to Redis: ") + ctx_->errstr, true);
+    }
+    Reply reply(raw);
+    if (reply->type == REDIS_REPLY_ERROR && !acceptError) {
+      throw StoreError(std::string("Redis refused a command: ") + reply->str, false);
+    }
+    return reply;
+  }
+
+  // EVALSHA, loading the script with EVAL the first time a server has not seen it.
+  Reply Run(const Script& script, const std::vector<std::string>& keys,
+            const std::vector<std::string>& args) {
+    std::vector<std::string> command{"EVALSHA", script.sha1, std::to_string(keys.size())};
+    command.insert(command.end(), keys.begin(), keys.end());
+    command.insert(command.end(), args.begin(), args.end());
+    Reply reply = Command(command, true);
+    if (reply->type != REDIS_REPLY_ERROR) return reply;
+    if (std::string_view(reply->str).substr(0, 8) != "NOSCRIPT") {
+      throw StoreError(std::string("a Redis script failed: ") + reply->str, false);
+    }
+    command[0] = "EVAL";
+    command[1] = script.text;
+    return Command(command);
+  }
+
+ private:
+  redisContext* ctx_ = nullptr;
+  bool broken_ = false;
+};
+
+// A pooled connection for one operation; a broken one is dropped, not returned.
+class RedisStore::Lease {
+ public:
+  explicit Lease(RedisStore& store) : store_(store), connection_(store.Acquire()) {}
+  ~Lease() {
+    if (!connection_->Broken()) store_.Release(std::move(connection_));
+  }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+  Connection* operator->() { return connection_.get(); }
+
+ private:
+  RedisStore& store_;
+  std::unique_ptr<Connection> connection_;
+};
+
+RedisStore::RedisStore(RedisAddress address, int timeoutMs)
+    : address_(std::move(address)), timeoutMs_(timeoutMs) {
+  Ping();
+}
+
+RedisStore::~RedisStore() = default;
+
+std::unique_ptr<RedisStore::Connection> RedisStore::Acquire() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!idle_.empty()) {
+      auto c = std::move(idle_.back());
+      idle_.pop_back();
+      return c;
+    }
+  }
+  return std::make_unique<Connection>(address_, timeoutMs_);
+}
+
+void RedisStore::Release(std::unique_ptr<Connection> connection) {
+  std::lock_guard lock(mutex_);
+  idle_.push_back(std::move(connection));
+}
+
+void RedisStore::Ping() {
+  Lease c(*this);
+  c->Command({"PING"});
+}
+
+bool RedisStore::Register(const std::string& key, const std::string& name,
+                          const std::string& tokenHash) {
+  Lease c(*this);
+  Reply r = c->Run(RegisterScript(), {kNames, kTokens}, {key, name, tokenHash});
+  if (r->type != REDIS_REPLY_INTEGER) throw StoreError("unexpected reply to a registration", false);
+  return r->integer == 1;
+}
+
+std::optional<SubmitOutcome> RedisStore::Submit(const std::string& key,
+                                                const std::string& tokenHash,
+                                                std::int64_t score) {
+  Lease c(*this);
+  Reply r = c->Run(SubmitScript(), {kTokens, kBoard, kNames},
+                   {key, tokenHash, std::to_string(score), std::to_string(-score)});
+  if (r->type == REDIS_REPLY_NIL) return std::nullopt;
+  if (r->type != REDIS_REPLY_ARRAY || r->elements != 4 || r->element[0]->type != REDIS_REPLY_STRING) {
+    throw StoreError("unexpected reply to a submission", false);
+  }
+  return SubmitOutcome{std::string(r->element[0]->str, r->element[0]->len), r->element[1]->integer,
+                       r->element[2]->integer, r->element[3]->integer == 1};
+}
+
+std::vector<BoardEntry> RedisStore::Top(int limit) {
+  Lease c(*this);
+  Reply r = c->Run(TopScript(), {kBoard, kNames}, {std::to_string(limit)});
+  if (r->type != REDIS_REPLY_ARRAY || r->elements % 2 != 0) {
+    throw StoreError("unexpected reply to a board read", false);
+  }
+  std::vector<BoardEntry> rows;
+  for (size_t i = 0; i + 1 < r->elements; i += 2) {
+    const redisReply* name = r->element[i];
+    const redisReply* score = r->element[i + 1];
+    rows.push_back(BoardEntry{0, std::string(name->str, name->len),
+                              BestFromScore(std::string_view(score->str, score->len))});
+  }
+  AssignRanks(rows);
+  return rows;
+}
+
+std::optional<RankReply> RedisStore::Rank(const std::string& key) {
+  Lease c(*this);
+  Reply r = c->Run(RankScript(), {kNames, kBoard}, {key});
+  if (r->type == REDIS_REPLY_NIL) return std::nullopt;
+  if (r->type != REDIS_REPLY_ARRAY || (r->elements != 1 && r->elements != 3)) {
+    throw StoreError("unexpected reply to a rank look-up", false);
+  }
+  RankReply reply;
+  reply.name.assign(r->element[0]->str, r->element[0]->len);
+  if (r->elements == 3) {
+    reply.best = BestFromScore(std::string_view(r->element[1]->str, r->element[1]->len));
+    reply.rank = r->element[2]->integer;
+  }
+  return reply;
+}
+
+}  // namespace nf::lb

@@ -1,0 +1,85 @@
+// The endpoints' logic on top of a ScoreStore; a store failure becomes 500 or 503.
+#include "service/routes.hpp"
+
+#include <cstdio>
+
+#include "protocol/player_name.hpp"
+#include "service/token_hash.hpp"
+
+namespace nf::lb {
+
+namespace {
+
+template <class Reply>
+HttpReply Json(int status, const Reply& reply) {
+  return HttpReply{status, ToJson(reply)};
+}
+
+// The store's own message goes to the operator's log; the client gets only the code.
+template <class Fn>
+HttpReply Guarded(Fn&& fn) {
+  try {
+    return fn();
+  } catch (const StoreError& e) {
+    std::fprintf(stderr, "numfall-leaderboard: store error: %s\n", e.what());
+    return ErrorHttpReply(e.Unavailable() ? ErrorCode::kStoreUnavailable : ErrorCode::kInternal);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "numfall-leaderboard: internal error: %s\n", e.what());
+    return ErrorHttpReply(ErrorCode::kInternal);
+  }
+}
+
+}  // namespace
+
+HttpReply ErrorHttpReply(ErrorCode code) { return Json(InfoOf(code).status, MakeError(code)); }
+
+HttpReply HandleHealth(ScoreStore& store) {
+  return Guarded([&] {
+    store.Ping();
+    return Json(200, HealthReply{"ok", std::string(store.Kind())});
+  });
+}
+
+HttpReply HandleRegister(ScoreStore& store, std::string_view body) {
+  auto request = ParseRegisterRequest(body);
+  if (!request) return ErrorHttpReply(request.error.code);
+  return Guarded([&] {
+    const std::string& name = request.value->name;
+    const std::string token = NewToken();
+    if (!store.Register(NameKey(name), name, HashToken(token))) {
+      return ErrorHttpReply(ErrorCode::kNameTaken);
+    }
+    return Json(201, RegisterReply{name, token});
+  });
+}
+
+HttpReply HandleSubmit(ScoreStore& store, std::string_view body) {
+  auto request = ParseSubmitRequest(body);
+  if (!request) return ErrorHttpReply(request.error.code);
+  const SubmitRequest& r = *request.value;
+  if (!IsWellFormedToken(r.token)) return ErrorHttpReply(ErrorCode::kBadToken);
+  return Guarded([&] {
+    auto outcome = store.Submit(NameKey(r.name), HashToken(r.token), r.score);
+    if (!outcome) return ErrorHttpReply(ErrorCode::kBadToken);
+    return Json(200, SubmitReply{outcome->name, outcome->best, outcome->rank, outcome->improved});
+  });
+}
+
+HttpReply HandleTop(ScoreStore& store, std::optional<std::string_view> limitText) {
+  auto limit = ParseTopLimit(limitText);
+  if (!limit) return ErrorHttpReply(limit.error.code);
+  return Guarded([&] { return Json(200, TopReply{store.Top(*limit.value)}); });
+}
+
+HttpReply HandleRank(ScoreStore& store, std::optional<std::string_view> rawName) {
+  if (!rawName) return ErrorHttpReply(ErrorCode::kMissingField);
+  auto name = CleanName(*rawName);
+  if (!name) return ErrorHttpReply(ErrorCode::kInvalidName);
+  return Guarded([&] {
+    auto rank = store.Rank(NameKey(*name));
+    if (!rank) return ErrorHttpReply(ErrorCode::kUnknownPlayer);
+    return Json(200, *rank);
+  });
+}
+
+}  // namespace nf::lb

@@ -1,0 +1,60 @@
+// What the service needs from a place that keeps players and their bests; SQLite and
+// Redis each implement it. Names arrive cleaned and keyed (NameKey), tokens hashed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/messages.hpp"
+
+namespace nf::lb {
+
+// A store that failed: unavailable when it could not be reached (503), otherwise a
+// fault of its own (500). Either way the operation changed nothing.
+class StoreError : public std::runtime_error {
+ public:
+  StoreError(const std::string& what, bool unavailable)
+      : std::runtime_error(what), unavailable_(unavailable) {}
+  bool Unavailable() const { return unavailable_; }
+
+ private:
+  bool unavailable_;
+};
+
+struct SubmitOutcome {
+  std::string name;
+  std::int64_t best = 0;
+  std::int64_t rank = 0;
+  bool improved = false;
+};
+
+class ScoreStore {
+ public:
+  virtual ~ScoreStore() = default;
+
+  // "sqlite" or "redis", as the health check reports it.
+  virtual std::string_view Kind() const = 0;
+  // Throws StoreError when the store does not answer.
+  virtual void Ping() = 0;
+  // False when the key is taken; nothing is changed then.
+  virtual bool Register(const std::string& key, const std::string& name,
+                        const std::string& tokenHash) = 0;
+  // Nothing when no player has this key and token hash. Otherwise raises the best
+  // to `score` if that is higher, in one atomic step with the check.
+  virtual std::optional<SubmitOutcome> Submit(const std::string& key, const std::string& tokenHash,
+                                              std::int64_t score) = 0;
+  // Highest best first, equal bests by key; ranks filled in (see AssignRanks).
+  virtual std::vector<BoardEntry> Top(int limit) = 0;
+  // Nothing for an unknown key; rank and best empty for a player with no score.
+  virtual std::optional<RankReply> Rank(const std::string& key) = 0;
+};
+
+// Fills in competition ranks (1, 2, 2, 4) for rows sorted highest best first and
+// starting at the top of the board.
+void AssignRanks(std::vector<BoardEntry>& rows);
+
+}  // namespace nf::lb

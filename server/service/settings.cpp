@@ -1,0 +1,131 @@
+// Reading the settings: one table of options, each with its environment variable
+// and its parser, applied first from the environment and then from the command line.
+#include "service/settings.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace nf::lb {
+
+namespace {
+
+bool ToInt(const std::string& text, int low, int high, int& out) {
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size() && !text.empty() && out >= low &&
+         out <= high;
+}
+
+bool ToNumber(const std::string& text, double low, double high, double& out) {
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size() && !text.empty() &&
+         std::isfinite(out) && out >= low && out <= high;
+}
+
+bool ToBool(const std::string& text, bool& out) {
+  if (text == "1" || text == "true" || text == "yes") return out = true, true;
+  if (text == "0" || text == "false" || text == "no" || text.empty()) return out = false, true;
+  return false;
+}
+
+// Applies a value; returns the error sentence's tail ("must be ...") or "" when fine.
+using Apply = const char* (*)(Settings&, const std::string&);
+
+struct Option {
+  const char* flag;
+  const char* env;
+  bool takesValue;
+  Apply apply;
+};
+
+const std::array<Option, 8> kOptions{{
+    {"--port", "NUMFALL_LB_PORT", true,
+     [](Settings& s, const std::string& v) {
+       return ToInt(v, 0, 65535, s.port) ? "" : "must be a port number from 0 to 65535";
+     }},
+    {"--bind", "NUMFALL_LB_BIND", true,
+     [](Settings& s, const std::string& v) {
+       s.bind = v;
+       return v.empty() ? "must be an address to listen on" : "";
+     }},
+    {"--db", "NUMFALL_LB_DB", true,
+     [](Settings& s, const std::string& v) {
+       s.dbPath = v;
+       return v.empty() ? "must be a file path" : "";
+     }},
+    {"--store", "NUMFALL_LB_STORE", true,
+     [](Settings& s, const std::string& v) {
+       if (v == "sqlite") {
+         s.redis.reset();
+         return "";
+       }
+       s.redis = ParseRedisUrl(v);
+       return s.redis ? "" : "must be sqlite or redis://HOST:PORT";
+     }},
+    {"--rate-limit", "NUMFALL_LB_RATE_LIMIT", true,
+     [](Settings& s, const std::string& v) {
+       return ToNumber(v, 0, 1e9, s.rateLimit) ? "" : "must be a number of requests per second, 0 or more";
+     }},
+    {"--burst", "NUMFALL_LB_BURST", true,
+     [](Settings& s, const std::string& v) {
+       return ToNumber(v, 1, 1e9, s.burst) ? "" : "must be a number of requests, 1 or more";
+     }},
+    {"--threads", "NUMFALL_LB_THREADS", true,
+     [](Settings& s, const std::string& v) {
+       return ToInt(v, 1, 1024, s.threads) ? "" : "must be a number of threads from 1 to 1024";
+     }},
+    {"--access-log", "NUMFALL_LB_ACCESS_LOG", false,
+     [](Settings& s, const std::string& v) {
+       return ToBool(v, s.accessLog) ? "" : "must be 1 or 0";
+     }},
+}};
+
+const Option* FindOption(const std::string& flag) {
+  for (const Option& o : kOptions) {
+    if (flag == o.flag) return &o;
+  }
+  return nullptr;
+}
+
+SettingsResult Error(const std::string& sentence) { return SettingsResult{std::nullopt, sentence, false}; }
+
+}  // namespace
+
+SettingsResult ParseSettings(const std::vector<std::string>& args, const EnvLookup& env) {
+  Settings s;
+  for (const Option& o : kOptions) {
+    const char* value = env ? env(o.env) : nullptr;
+    if (value == nullptr) continue;
+    if (const char* why = o.apply(s, value); *why != '\0') {
+      return Error(std::string(o.env) + " " + why + ".");
+    }
+  }
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--help" || args[i] == "-h") return SettingsResult{std::nullopt, "", true};
+    const Option* o = FindOption(args[i]);
+    if (o == nullptr) return Error("unknown option " + args[i] + " (try --help).");
+    std::string value = "1";
+    if (o->takesValue) {
+      if (i + 1 >= args.size()) return Error(args[i] + " needs a value.");
+      value = args[++i];
+    }
+    if (const char* why = o->apply(s, value); *why != '\0') {
+      return Error(args[i - (o->takesValue ? 1 : 0)] + " " + why + ".");
+    }
+  }
+  return SettingsResult{s, "", false};
+}
+
+const char* SettingsUsage() {
+  return "usage: numfall-leaderboard [options]\n"
+         "  --port N          TCP port, 0 for any free one (NUMFALL_LB_PORT, default 8787)\n"
+         "  --bind ADDR       address to listen on (NUMFALL_LB_BIND, default 127.0.0.1)\n"
+         "  --db PATH         SQLite file (NUMFALL_LB_DB, default numfall-leaderboard.sqlite3)\n"
+         "  --store URL       sqlite, or redis://HOST:PORT[/DB] (NUMFALL_LB_STORE, default sqlite)\n"
+         "  --rate-limit R    requests per second per address, 0 = off (NUMFALL_LB_RATE_LIMIT, default 20)\n"
+         "  --burst B         requests at once before the limit applies (NUMFALL_LB_BURST, default 60)\n"
+         "  --threads N       worker threads (NUMFALL_LB_THREADS, default 16)\n"
+         "  --access-log      one line per request on stderr (NUMFALL_LB_ACCESS_LOG=1)\n";
+}
+
+}  // namespace nf::lb
