@@ -20,6 +20,8 @@
 #include "platform/texture.hpp"
 #include "platform/world.hpp"
 #include "scenes/scene_table.hpp"
+#include "services/leaderboard_account.hpp"
+#include "services/service_registry.hpp"
 
 namespace nf {
 namespace {
@@ -84,8 +86,11 @@ int RunApp(const Options& options) {
   world.SetPrefs(prefs.get());
   world.SetAudio(&backend->Audio());
   world.SetFrameTarget(&backend->Target());
+  LeaderboardAccount::endpoint.url = options.leaderboardUrl;
   RegisterScenes(world);
   world.LoadSceneNow(FirstSceneName());
+  // The house ads' fill, before the first frame asks for an ad.
+  if (ServiceRegistry::Instance) ServiceRegistry::Instance->SetAdFill(options.adFill, options.seed);
 
   ScriptRunner script;
   const bool scripted = !options.scriptPath.empty();

@@ -1,9 +1,13 @@
 // Parses the command line into Options; a bad option or value is one line of error.
 #include "app/options.hpp"
 
+#include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <functional>
 #include <string_view>
+
+#include "services/leaderboard_client_http.hpp"
 
 namespace nf {
 namespace {
@@ -14,6 +18,22 @@ bool ParseUnsigned(const std::string& text, T& out) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, out);
   return ec == std::errc() && ptr == end;
+}
+
+// "always", "never" or a fill rate from 0 to 1.
+bool ParseAdFill(const std::string& text, float& out) {
+  float rate = 0;
+  if (text == "always") {
+    rate = 1;
+  } else if (text != "never") {
+    // strtof skips leading blanks; a value must be the number alone.
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    char* end = nullptr;
+    rate = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(rate >= 0 && rate <= 1)) return false;
+  }
+  out = rate;
+  return true;
 }
 
 struct Flag {
@@ -61,6 +81,19 @@ const std::vector<Flag>& Flags() {
        [](Options& o, const std::string& v) {
          if (v.empty()) return std::string("--script needs a file name");
          o.scriptPath = v;
+         return std::string();
+       }},
+      {"--leaderboard", true,
+       [](Options& o, const std::string& v) {
+         HttpUrl url;
+         std::string error;
+         if (!ParseHttpUrl(v, url, &error)) return "--leaderboard: " + error;
+         o.leaderboardUrl = v;
+         return std::string();
+       }},
+      {"--ads", true,
+       [](Options& o, const std::string& v) {
+         if (!ParseAdFill(v, o.adFill)) return "--ads needs always, never or a fill rate from 0 to 1, not '" + v + "'";
          return std::string();
        }},
       {"--help", false, [](Options& o, const std::string&) { o.help = true; return std::string(); }},
@@ -122,6 +155,9 @@ const char* UsageText() {
          "  --script FILE      replay the player's steps in FILE (tap NAME, tap-at X Y,\n"
          "                     drag X1 Y1 X2 Y2 FRAMES, wait N, wait-for NAME [N], type TEXT,\n"
          "                     key enter|backspace, screenshot FILE), then stop\n"
+         "  --leaderboard URL  the leaderboard server (default http://127.0.0.1:8787)\n"
+         "  --ads FILL         house ads: always (default), never, or the chance 0..1\n"
+         "                     that an ad is there when asked for\n"
          "  --help             show this text\n"
          "  --version          show the version\n";
 }

@@ -15,7 +15,9 @@ struct Options {
   std::string dataDir;     // empty: the platform's preference folder
   std::string reportPath;  // "-" for stdout; empty for none
   std::string screenshotPath;
+  std::string leaderboardUrl = "http://127.0.0.1:8787";  // the online leaderboard server
   std::string scriptPath;  // steps to replay; the run ends with the script
+  float adFill = 1;        // house ads: 1 always, 0 never, between the chance per request
   bool help = false;
   bool version = false;
 };

@@ -1,10 +1,20 @@
 // The registry's singleton life and the making of the services.
 #include "services/service_registry.hpp"
 
+#include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/world.hpp"
+#include "services/house_ad_network.hpp"
 
 namespace nf {
+namespace {
+
+HouseAdNetwork& MakeAdNetwork(SceneObject& registry, const char* name, HouseAdNetwork::Brand brand) {
+  SceneObject& object = registry.GetScene().CreateObject(name, &registry);
+  return object.AddComponent<HouseAdNetwork>(brand);
+}
+
+}  // namespace
 
 void ServiceRegistry::OnCreate() {
   if (Instance) {
@@ -24,7 +34,26 @@ void ServiceRegistry::OnFrame() {
 
 void ServiceRegistry::OnDestroy() {
   if (score_) score_->Flush();
+  ads_ = nullptr;
+  adListener_ = nullptr;
   if (Instance == this) Instance = nullptr;
+}
+
+void ServiceRegistry::SetAdFill(float fill, std::uint32_t seed) {
+  AdNetworkA().SetFill(fill, seed);
+  AdNetworkB().SetFill(fill, seed);
+}
+
+void ServiceRegistry::AttachAds(AdManager& ads, RewardedVideoListener& listener) {
+  assert(!ads_ && "ServiceRegistry: a second AdManager; only the registry's own child may attach");
+  ads_ = &ads;
+  adListener_ = &listener;
+}
+
+void ServiceRegistry::DetachAds(const AdManager& ads) {
+  if (ads_ != &ads) return;
+  ads_ = nullptr;
+  adListener_ = nullptr;
 }
 
 void ServiceRegistry::MakeServices() {
@@ -36,6 +65,9 @@ void ServiceRegistry::MakeServices() {
   sound_ = std::make_unique<SoundPlayer>(world, prefs);
   share_ = std::make_unique<ShareService>(world, shareSettings);
   characters_ = std::make_unique<CharacterRoster>(prefs);
+  // Made last, so that their cards lie above anything else under this object.
+  adNetworkA_ = &MakeAdNetwork(Object(), "AdNetworkA", HouseAdNetwork::Brand::A);
+  adNetworkB_ = &MakeAdNetwork(Object(), "AdNetworkB", HouseAdNetwork::Brand::B);
 }
 
 }  // namespace nf

@@ -2,6 +2,7 @@
 // object that survives scene loads; it owns every service for the whole run.
 #pragma once
 #include <cassert>
+#include <cstdint>
 #include <memory>
 
 #include "platform/component.hpp"
@@ -13,6 +14,10 @@
 #include "services/sound_player.hpp"
 
 namespace nf {
+
+class AdManager;
+class HouseAdNetwork;
+class RewardedVideoListener;
 
 class ServiceRegistry : public Component {
  public:
@@ -33,6 +38,27 @@ class ServiceRegistry : public Component {
   ShareService& Share() { return *Made(share_); }
   CharacterRoster& Characters() { return *Made(characters_); }
 
+  // The two house ad networks, each on a child of this object, so that their
+  // cards survive loads and draw above every screen.
+  HouseAdNetwork& AdNetworkA() { return Network(adNetworkA_); }
+  HouseAdNetwork& AdNetworkB() { return Network(adNetworkB_); }
+  // Both networks' fill: 1 always, 0 never, between the chance per request.
+  void SetAdFill(float fill, std::uint32_t seed);
+
+  // The game's ad orchestration. It reads the game's state and pays its
+  // rewards, so it lives with the game (src/ads/) and the registry cannot
+  // make it: the scene set-up puts it on a child of this object, and it
+  // attaches itself here when created, typed twice: as the AdManager the game
+  // calls, and as the listener the networks report to.
+  AdManager& Ads() {
+    assert(ads_ && "ServiceRegistry: no AdManager attached; the scene set-up must add one under the registry");
+    return *ads_;
+  }
+  bool HasAds() const { return ads_ != nullptr; }
+  RewardedVideoListener* AdListener() const { return adListener_; }
+  void AttachAds(AdManager& ads, RewardedVideoListener& listener);
+  void DetachAds(const AdManager& ads);
+
   void OnCreate() override;
   void OnFrame() override;
   void OnDestroy() override;
@@ -43,6 +69,10 @@ class ServiceRegistry : public Component {
     assert(service && "ServiceRegistry: services exist only on the registry that took Instance");
     return service;
   }
+  static HouseAdNetwork& Network(HouseAdNetwork* network) {
+    assert(network && "ServiceRegistry: services exist only on the registry that took Instance");
+    return *network;
+  }
   void MakeServices();
 
   std::unique_ptr<CoinWallet> coins_;
@@ -51,6 +81,11 @@ class ServiceRegistry : public Component {
   std::unique_ptr<SoundPlayer> sound_;
   std::unique_ptr<ShareService> share_;
   std::unique_ptr<CharacterRoster> characters_;
+  // Owned by their scene objects, children of this one.
+  HouseAdNetwork* adNetworkA_ = nullptr;
+  HouseAdNetwork* adNetworkB_ = nullptr;
+  AdManager* ads_ = nullptr;
+  RewardedVideoListener* adListener_ = nullptr;
 };
 
 }  // namespace nf

@@ -1,0 +1,79 @@
+// AdManager: when interstitials and the banner are shown, whether a rewarded
+// video can be shown, and what a finished one pays, by the game state.
+#pragma once
+#include <vector>
+
+#include "ads/ad_network_types.hpp"
+#include "ads/show_ad_config.hpp"
+#include "flow/game_state.hpp"
+#include "platform/component.hpp"
+#include "platform/event.hpp"
+#include "services/ad_network_client.hpp"
+
+namespace nf {
+
+class ServiceRegistry;
+
+// One of the registry's services: it sits on a child of the registry's object,
+// survives loads with it and attaches itself to it when created (a copy that
+// comes with a reloaded scene goes with the registry's copy before that).
+// While it lives, BallController asks it whether a revive can be offered.
+class AdManager : public Component, public RewardedVideoListener {
+ public:
+  // Editor-set.
+  BannerAdType bannerAdType = BannerAdType::NONE;
+  float showingBannerAdDelay = 0.5f;
+  std::vector<ShowAdConfig> listShowInterstitialAdConfig;
+  float showingRewardedVideoAdDelay = 0.01f;
+  std::vector<RewardedAdType> listRewardedAdType;
+  int minRewardedCoins = 40;  // inclusive
+  int maxRewardedCoins = 80;  // exclusive
+  float rewardDelay = 0.5f;   // handed to the coin reward animation
+
+  // Asks the networks of listRewardedAdType in order and remembers the first
+  // that is ready for ShowRewardedVideoAd.
+  bool IsRewardedVideoAdReady();
+  // Plays on the remembered network without asking again.
+  void ShowRewardedVideoAd();
+  // The networks' report: only records it; the next frame step acts on it.
+  void OnRewardedVideoClosed(bool isFinishedVideo) override;
+  // Counts the changes that the interstitial schedule names.
+  void GameManager_GameStateChanged(GameState obj);
+
+  // Run-time state, for the report and tests.
+  const std::vector<int>& ShowAdCounts() const { return listShowAdCount; }
+  RewardedAdType ReadyAdType() const { return readyAdType; }
+  bool IsCalledback() const { return isCalledback; }
+  bool IsRewarded() const { return isRewarded; }
+
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnStart() override;
+  void OnFrame() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  AdNetworkClient& Network(RewardedAdType type) const;
+  AdNetworkClient& Network(InterstitialAdType type) const;
+  void StartBanner();
+  void Preload();
+  void PayOut(GameState state, bool finished);
+  void ContinueGame();
+  void EndGame();
+  void PayCoins();
+  void PayLaser();
+  void PayBomb();
+  void PayMissile();
+
+  // Run-time state, written only here.
+  std::vector<int> listShowAdCount;
+  RewardedAdType readyAdType = RewardedAdType::NETWORK_A;
+  bool isCalledback = false;
+  bool isRewarded = false;
+
+  ServiceRegistry* registry_ = nullptr;
+  Subscription<GameState> stateChanged_;
+};
+
+}  // namespace nf
