@@ -11,7 +11,9 @@
 #include "progression/difficultylevel.hpp"
 #include "progression/game_prefs.hpp"
 #include "progression/items_manager.hpp"
+#include "scenes/character_scene.hpp"
 #include "scenes/main_scene.hpp"
+#include "scenes/upgrade_scene.hpp"
 #include "services/service_registry.hpp"
 
 namespace nf {
@@ -40,7 +42,11 @@ void WriteCounts(JsonWriter& json) {
 
 }  // namespace
 
-void RegisterScenes(World& world) { world.RegisterScene(kMainSceneName, 0, BuildMainScene); }
+void RegisterScenes(World& world) {
+  world.RegisterScene(kMainSceneName, 0, BuildMainScene);
+  world.RegisterScene(kUpgradeSceneName, kUpgradeSceneIndex, BuildUpgradeScene);
+  world.RegisterScene(kCharacterSceneName, kCharacterSceneIndex, BuildCharacterScene);
+}
 
 std::string FirstSceneName() { return kMainSceneName; }
 
