@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "ads/ad_manager_setup.hpp"
 #include "field/player_controller.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/camera.hpp"
@@ -15,8 +16,9 @@
 #include "progression/game_prefs.hpp"
 #include "progression/items_manager.hpp"
 #include "scenes/art/art.hpp"
-#include "scenes/start_screen.hpp"
+#include "scenes/main_ui.hpp"
 #include "scenes/templates.hpp"
+#include "scenes/ui_drag_setup.hpp"
 #include "services/service_registry.hpp"
 
 namespace nf {
@@ -69,7 +71,9 @@ void BuildCamera(Scene& scene) {
 void BuildServices(Scene& scene) {
   // Editor defaults of the services package; a copy that comes with a
   // reloaded scene removes itself.
-  scene.CreateObject("ServiceRegistry").AddComponent<ServiceRegistry>();
+  SceneObject& registry = scene.CreateObject("ServiceRegistry");
+  registry.AddComponent<ServiceRegistry>();
+  AddAdManager(registry);
   scene.CreateObject("ItemsManager").AddComponent<ItemsManager>();
 }
 
@@ -115,7 +119,9 @@ void BuildMainScene(Scene& scene) {
   BuildServices(scene);
   BuildGameManager(scene);
   BuildShip(scene);
-  BuildStartScreen(scene);
+  BuildMainUi(scene);
+  // The HUD's weapon buttons may be dragged to where the player likes them.
+  AddUiDragger(scene);
 }
 
 }  // namespace nf

@@ -1,125 +1,98 @@
-// The start screen: a play button and, low on the screen, the difficulty
-// selector (a label between a minus and a plus button). Shown only while the
-// game prepares, so nothing of it covers the field in play.
+// The start screen: the title over a few falling numbered balls, the play
+// button, and the difficulty selector (a level between a minus and a plus
+// button), which stays on the game-over screen for the next game.
 #include "scenes/start_screen.hpp"
 
-#include <memory>
-
-#include "flow/game_manager.hpp"
 #include "platform/scene.hpp"
-#include "platform/sprite_painter.hpp"
 #include "platform/ui_button.hpp"
 #include "platform/ui_image.hpp"
 #include "platform/ui_rect.hpp"
 #include "platform/ui_text.hpp"
 #include "progression/difficultylevel.hpp"
-#include "services/service_registry.hpp"
+#include "scenes/art/art.hpp"
+#include "scenes/main_ui.hpp"
+#include "scenes/main_ui_art.hpp"
+#include "scenes/main_ui_kit.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace nf {
 namespace {
 
-constexpr Color kPlayColor = Color::Rgb(0x2bb673);
-constexpr Color kStepColor = Color::Rgb(0x4361ee);
+using main_ui::At;
 
-// Shows the start screen exactly while the state is Prepare. It sits on an
-// object of its own, because hiding the screen must not silence it.
-class StartScreenSwitch : public Component {
- public:
-  SceneObject* screen = nullptr;
-
-  void OnEnable() override {
-    subscription_ = Subscription<GameState>(GameManager::GameStateChanged,
-                                            [this](GameState state) { screen->SetActive(state == GameState::Prepare); });
-  }
-  void OnDisable() override { subscription_.Release(); }
-
- private:
-  Subscription<GameState> subscription_;
+struct TitleBall {
+  Vec2 at;
+  float size;
+  const char* number;
+  int colour;  // index into the ball palette
 };
 
-// A rounded, filled button face; the button tints it for its states.
-SpritePtr ButtonFace() {
-  static const SpritePtr face = [] {
-    auto sprite = Sprite::Make("button-face", 192, 96, {1, 1});
-    paint::FillRoundedRect(*sprite, {2, 2, 188, 92}, 30, paint::Paint::Vertical({1, 1, 1, 1}, {0.82f, 0.82f, 0.86f, 1}, 0, 96));
-    paint::BleedEdges(*sprite);
-    return SpritePtr(sprite);
-  }();
-  return face;
+const TitleBall kTitleBalls[] = {
+    {{170, 1700}, 170, "7", 0}, {{910, 1640}, 130, "3", 3}, {{140, 1330}, 110, "12", 5}, {{930, 1320}, 190, "25", 2},
+};
+
+void Title(Scene& scene, SceneObject& menu, UIManager& ui) {
+  SceneObject& title = main_ui::Group(scene, menu, "GameName", At(540, 1500, 1080, 600));
+  const std::vector<Color> palette = art::BallPalette();
+  for (const TitleBall& ball : kTitleBalls) {
+    // Positions are on the screen; the group's centre is (540, 1500).
+    const kit::Spot spot{{0.5f, 0.5f}, {ball.size, ball.size}, {ball.at.x - 540, ball.at.y - 1500}};
+    UIImage& disc = kit::Icon(scene, title, "Ball", art::BallSprite(), spot);
+    disc.color = palette[static_cast<std::size_t>(ball.colour) % palette.size()];
+    kit::Label(scene, disc.Object(), "Number", ball.number, ball.size * 0.42f, {{0.5f, 0.5f}, {ball.size, ball.size}, {}});
+  }
+  UIText& name = kit::Label(scene, title, "Title", "NUMFALL", 165, {{0.5f, 0.5f}, {1000, 220}, {0, 40}});
+  name.outline = 8;
+  name.outlineColor = Color::Rgb(0x1b2250, 0.95f);
+  kit::Label(scene, title, "Tagline", "SHOOT THE NUMBERS DOWN", 46, {{0.5f, 0.5f}, {1000, 70}, {0, -110}},
+             kit::kMutedText);
+  ui.gameName = &title;
 }
 
-UIRect& Place(SceneObject& object, Vec2 anchor, Vec2 size, Vec2 offset = {}) {
-  UIRect& rect = object.AddComponent<UIRect>();
-  rect.anchorMin = rect.anchorMax = anchor;
-  rect.sizeDelta = size;
-  rect.anchoredPosition = offset;
-  return rect;
+void PlayButton(Scene& scene, SceneObject& menu, UIManager& ui) {
+  UIButton& play = main_ui::IconButton(scene, menu, ui_names::kPlay, "PLAY", ui_art::IconSprite(ui_art::Icon::Play),
+                                       At(540, 1040, 640, 220), main_ui::kPlayColor, {96});
+  main_ui::OnClick(play, ui, &UIManager::PlayBtn);
+  // Rides on the play button, so it is gone from the game-over screen, where
+  // the restart button takes its place.
+  kit::Label(scene, play.Object(), "FreeWeaponsHint", "WATCH A VIDEO FOR A FREE WEAPON", 40,
+             {{0.5f, 0.5f}, {1000, 60}, {0, -265}}, kit::kMutedText);
+  ui.playBtn = &play.Object();
 }
 
-UIText& Label(Scene& scene, SceneObject& parent, const char* name, const char* text, float fontSize) {
-  SceneObject& object = scene.CreateObject(name, &parent);
-  UIRect& rect = object.AddComponent<UIRect>();
-  rect.anchorMin = {0, 0};
-  rect.anchorMax = {1, 1};
-  rect.sizeDelta = {0, 0};
-  UIText& label = object.AddComponent<UIText>();
-  label.text = text;
-  label.fontSize = fontSize;
-  label.outline = 3;
-  return label;
-}
-
-UIButton& Button(Scene& scene, SceneObject& parent, const char* name, const char* text, Vec2 anchor, Vec2 size,
-                 Vec2 offset, Color color) {
-  SceneObject& object = scene.CreateObject(name, &parent);
-  Place(object, anchor, size, offset);
-  UIImage& image = object.AddComponent<UIImage>();
-  image.sprite = ButtonFace();
-  image.color = color;
-  UIButton& button = object.AddComponent<UIButton>();
-  Label(scene, object, "Text", text, size.y * 0.55f);
-  return button;
-}
-
-void PlayButton(Scene& scene, SceneObject& screen) {
-  UIButton& play = Button(scene, screen, "PlayButton", "PLAY", {0.5f, 0.42f}, {560, 180}, {}, kPlayColor);
-  play.onClick.Add([] {
-    ServiceRegistry::Instance->Sound().Play(SoundCue::Button);
-    GameManager::Instance->PlayingGame();
-  });
-}
-
-void DifficultySelector(Scene& scene, SceneObject& screen) {
-  SceneObject& selector = scene.CreateObject("DifficultySelector", &screen);
-  Place(selector, {0.5f, 0.1f}, {760, 260});
-  SceneObject& caption = scene.CreateObject("Caption", &selector);
-  Place(caption, {0.5f, 1}, {760, 70}, {0, -35});
-  caption.AddComponent<UIText>().text = "DIFFICULTY";
-  caption.GetComponent<UIText>()->fontSize = 52;
-
-  SceneObject& level = scene.CreateObject("Level", &selector);
-  Place(level, {0.5f, 0.35f}, {200, 150});
-  UIText& levelText = level.AddComponent<UIText>();
-  levelText.text = "1";
-  levelText.fontSize = 110;
-  levelText.outline = 4;
+void DifficultySelector(Scene& scene, SceneObject& menu, UIManager& ui) {
+  // One row: the caption, then the level between its minus and plus buttons.
+  SceneObject& selector = main_ui::Group(scene, menu, "DifficultySelector", At(540, 420, 1000, 130));
+  kit::Label(scene, selector, "Caption", "DIFFICULTY", 50, {{0.5f, 0.5f}, {420, 100}, {-270, 0}}, kit::kMutedText);
+  UIText& level = kit::Label(scene, selector, "Level", "1", 96, {{0.5f, 0.5f}, {140, 130}, {180, 0}});
+  level.outline = 5;
 
   Difficultylevel& difficulty = selector.AddComponent<Difficultylevel>();
-  difficulty.displayDifficultyLvl = &levelText;
-  difficulty.minusOne = &Button(scene, selector, "MinusButton", "-", {0.5f, 0.35f}, {170, 150}, {-230, 0}, kStepColor);
-  difficulty.plusOne = &Button(scene, selector, "PlusButton", "+", {0.5f, 0.35f}, {170, 150}, {230, 0}, kStepColor);
+  difficulty.displayDifficultyLvl = &level;
+  const kit::Spot minus{{0.5f, 0.5f}, {140, 120}, {40, 0}};
+  const kit::Spot plus{{0.5f, 0.5f}, {140, 120}, {320, 0}};
+  difficulty.minusOne = &kit::Button(scene, selector, "MinusButton", "-", minus, main_ui::kNavColor);
+  difficulty.plusOne = &kit::Button(scene, selector, "PlusButton", "+", plus, main_ui::kNavColor);
+  main_ui::CaptionOf(*difficulty.minusOne).fontSize = 90;
+  main_ui::CaptionOf(*difficulty.plusOne).fontSize = 90;
   Difficultylevel* target = &difficulty;
-  difficulty.minusOne->onClick.Add([target] { target->MinusOne(); });
-  difficulty.plusOne->onClick.Add([target] { target->PlusOne(); });
+  UIManager* screens = &ui;
+  difficulty.minusOne->onClick.Add([screens, target] {
+    screens->PlayButtonSound();
+    target->MinusOne();
+  });
+  difficulty.plusOne->onClick.Add([screens, target] {
+    screens->PlayButtonSound();
+    target->PlusOne();
+  });
 }
 
 }  // namespace
 
-void BuildStartScreen(Scene& scene) {
-  SceneObject& screen = scene.CreateObject("StartScreen");
-  PlayButton(scene, screen);
-  DifficultySelector(scene, screen);
-  scene.CreateObject("StartScreenSwitch").AddComponent<StartScreenSwitch>().screen = &screen;
+void BuildStartScreen(Scene& scene, SceneObject& menu, UIManager& ui) {
+  Title(scene, menu, ui);
+  PlayButton(scene, menu, ui);
+  DifficultySelector(scene, menu, ui);
 }
 
 }  // namespace nf

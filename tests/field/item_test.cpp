@@ -153,6 +153,7 @@ TEST_F(Item, ACollectedCoinAddsOneAtOnceAndFliesForASecondToTheCounter) {
 }
 
 TEST_F(Item, WithoutAHudCoinsFlyToTheTopRightCorner) {
+  ItemController::coinTargetWorldPos = nullptr;  // as if the scene had no HUD coin icon
   ItemController& coin = DropItem(ItemType::COIN, {0, 0});
   Touch(coin);
   Step(70);
@@ -160,6 +161,16 @@ TEST_F(Item, WithoutAHudCoinsFlyToTheTopRightCorner) {
   EXPECT_FALSE(coin.Object().ActiveSelf());
   EXPECT_NEAR(At(coin).x, right, 1e-4f);
   EXPECT_NEAR(At(coin).y, top, 1e-4f);
+}
+
+TEST_F(Item, CoinsFlyToTheHudCoinIcon) {
+  ASSERT_TRUE(ItemController::coinTargetWorldPos) << "the main scene's screens point coins at their icon";
+  const Vec2 icon = ItemController::coinTargetWorldPos();
+  ItemController& coin = DropItem(ItemType::COIN, {0, 0});
+  Touch(coin);
+  Step(70);
+  EXPECT_NEAR(At(coin).x, icon.x, 1e-3f);
+  EXPECT_NEAR(At(coin).y, icon.y, 1e-3f);
 }
 
 TEST_F(Item, AReusedCoinFallsAgain) {
