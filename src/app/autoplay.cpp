@@ -44,30 +44,40 @@ void Autoplay::Drive(InputSample& sample) {
   const int state = static_cast<int>(game->GameState());
   framesInState_ = state == lastState_ ? framesInState_ + 1 : 0;
   lastState_ = state;
+  ++frame_;
+  // An interstitial covers everything until its close button is tapped.
+  if (Tap(sample, "AdCloseButton", 0)) {
+    finger_ = Finger::Up;
+    return;
+  }
   switch (game->GameState()) {
-    case GameState::Prepare: TapPlay(sample); break;
+    case GameState::Prepare: Tap(sample, "PlayButton", 20); break;
     case GameState::Playing:
       Steer(sample);
       LaunchWhenCrowded();
       break;
-    case GameState::GameOver: RestartAfterLoss(*game); [[fallthrough]];
-    default:
-      sample.pointerPressed = false;
-      finger_ = Finger::Up;
+    // Take the offer to continue: the video plays to its end.
+    case GameState::Revive: Tap(sample, "ReviveButton", 40); break;
+    case GameState::GameOver:
+      if (!Tap(sample, "RestartButton", kRestartDelayFrames)) RestartAfterLoss(*game);
+      break;
+    default: sample.pointerPressed = false;
   }
+  if (game->GameState() != GameState::Playing) finger_ = Finger::Up;
 }
 
-void Autoplay::TapPlay(InputSample& sample) {
-  // A tap: pressed on one frame, released on the next, over the play button.
-  SceneObject* play = world_.Ui().FindByName("PlayButton");
-  UIRect* rect = play ? play->GetComponent<UIRect>() : nullptr;
-  if (!rect || framesInState_ < 20) {
+bool Autoplay::Tap(InputSample& sample, const char* name, int afterFrames) {
+  // A tap: pressed on one frame, released on the next, over the element.
+  SceneObject* element = world_.Ui().FindByName(name);
+  UIRect* rect = element && element->ActiveInHierarchy() ? element->GetComponent<UIRect>() : nullptr;
+  if (!rect || framesInState_ < afterFrames) {
     sample.pointerPressed = false;
-    return;
+    return false;
   }
   const ScreenRect r = rect->ScreenRectPx();
   sample.pointerPosition = {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
-  sample.pointerPressed = framesInState_ % 2 == 0;
+  sample.pointerPressed = frame_ % 2 == 0;
+  return true;
 }
 
 void Autoplay::PressAt(InputSample& sample, Vec2 world) {
@@ -150,8 +160,8 @@ void Autoplay::LaunchWhenCrowded() {
 }
 
 void Autoplay::RestartAfterLoss(GameManager& game) {
-  if (framesInState_ != kRestartDelayFrames) return;
-  // What the restart button does: reload the main scene with the restart flag.
+  // Without a restart button on screen: what that button does.
+  if (framesInState_ != kRestartDelayFrames * 3) return;
   GameManager::isRestart = true;
   game.LoadScene(world_.ActiveSceneName(), 0);
 }

@@ -1,6 +1,7 @@
 // A simple built-in player for --autoplay: taps play, steers the ship under
 // the most dangerous ball by dragging like a finger, launches weapons when the
-// field is crowded, and starts the next game after a loss.
+// field is crowded, takes the revive offer, closes interstitials, and taps
+// restart after a loss.
 #pragma once
 #include <cstdint>
 
@@ -22,7 +23,9 @@ class Autoplay {
  private:
   enum class Finger : std::uint8_t { Up, Pressing, Dragging };
 
-  void TapPlay(InputSample& sample);
+  // Taps the named UI element once it has been on screen long enough; false
+  // when it is not there.
+  bool Tap(InputSample& sample, const char* name, int afterFrames);
   void Steer(InputSample& sample);
   void LaunchWhenCrowded();
   void RestartAfterLoss(GameManager& game);
@@ -33,6 +36,7 @@ class Autoplay {
   Finger finger_ = Finger::Up;
   Vec2 fingerWorld_;
   int framesInState_ = 0;
+  std::uint64_t frame_ = 0;
   int lastState_ = -1;
   int launchCooldown_ = 0;
 };
