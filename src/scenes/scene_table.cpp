@@ -11,6 +11,14 @@
 #include "progression/difficultylevel.hpp"
 #include "progression/game_prefs.hpp"
 #include "progression/items_manager.hpp"
+#include "progression/shop_controller.hpp"
+#include "progression/upgrade_controller.hpp"
+#include "platform/component.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/ui_text.hpp"
+#include "services/coin_reward_panel.hpp"
+#include "services/leaderboard_panel.hpp"
+#include "ui/ui_manager.hpp"
 #include "scenes/character_scene.hpp"
 #include "scenes/main_scene.hpp"
 #include "scenes/upgrade_scene.hpp"
@@ -40,6 +48,54 @@ void WriteCounts(JsonWriter& json) {
       .EndObject();
 }
 
+void WriteText(JsonWriter& json, std::string_view key, const UIText* label) {
+  if (label) json.Field(key, label->text);
+}
+
+bool Shown(const SceneObject* object) { return object && object->ActiveInHierarchy(); }
+bool Shown(const Component* component) { return component && component->Object().ActiveInHierarchy(); }
+
+// Which screens a player sees, and what the HUD says.
+void WriteScreens(JsonWriter& json) {
+  const UIManager* ui = UIManager::Instance;
+  if (!ui) return;
+  json.BeginObject("screens")
+      .Field("gameplay", Shown(ui->gameplayUI))
+      .Field("revive", Shown(ui->reviveUI))
+      .Field("game_over", Shown(ui->gameOverUI))
+      .Field("shop", Shown(ui->iteamShop))
+      .Field("leaderboard", Shown(ui->leaderboardPanel))
+      .Field("coin_reward", Shown(ui->rewardCoinsControl))
+      .Field("settings_close", Shown(ui->closeSettingUIButton))
+      .EndObject();
+  json.BeginObject("hud");
+  WriteText(json, "score", ui->scoreTxt);
+  WriteText(json, "coins", ui->coinsTxt);
+  WriteText(json, "missiles", ui->missileTxt);
+  WriteText(json, "bombs", ui->bombTxt);
+  WriteText(json, "lasers", ui->laserTxt);
+  WriteText(json, "best", ui->bestScoreTxt);
+  WriteText(json, "daily_reward", ui->dailyRewardTxt);
+  json.EndObject();
+}
+
+void WriteShopLabels(World& world, JsonWriter& json) {
+  if (const ShopController* shop = world.FindFirst<ShopController>()) {
+    json.BeginObject("shop");
+    WriteText(json, "coins", shop->coinTxt);
+    json.EndObject();
+  }
+  if (const UpgradeController* upgrade = world.FindFirst<UpgradeController>()) {
+    json.BeginObject("upgrade");
+    WriteText(json, "coins", upgrade->coinTxt);
+    WriteText(json, "ss_level", upgrade->SS_LevelTxt);
+    WriteText(json, "bp_level", upgrade->BP_LevelTxt);
+    WriteText(json, "ss_price", upgrade->SSUpgradePriceTxt);
+    WriteText(json, "bp_price", upgrade->BPUpgradePriceTxt);
+    json.EndObject();
+  }
+}
+
 }  // namespace
 
 void RegisterScenes(World& world) {
@@ -50,7 +106,7 @@ void RegisterScenes(World& world) {
 
 std::string FirstSceneName() { return kMainSceneName; }
 
-void WriteGameReport(World& /*world*/, JsonWriter& json) {
+void WriteGameReport(World& world, JsonWriter& json) {
   if (GameManager::Instance) json.Field("game_state", StateName(GameManager::Instance->GameState()));
   if (ServiceRegistry::Instance) {
     ScoreKeeper& score = ServiceRegistry::Instance->Score();
@@ -66,6 +122,8 @@ void WriteGameReport(World& /*world*/, JsonWriter& json) {
   }
   json.Field("difficulty", Difficultylevel::difficultyLvl);
   WriteCounts(json);
+  WriteScreens(json);
+  WriteShopLabels(world, json);
 }
 
 }  // namespace nf
