@@ -3,6 +3,7 @@
 #include "app/script_runner.hpp"
 
 #include <charconv>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -192,7 +193,11 @@ bool ScriptRunner::Drive(World& world, InputSample& sample, std::string* error) 
           Advance();
           continue;
         }
-        if (phase_++ >= step.frames) {
+        if (phase_++ == 0) waitStarted_ = std::chrono::steady_clock::now();
+        // Headless frames take microseconds, so the limit is also a real time
+        // (FRAMES at 60 per second): a wait on the network behaves as in the window.
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStarted_).count();
+        if (phase_ > step.frames && waited * 60.0 >= step.frames) {
           return Fail(step, "'" + step.text + "' did not appear within " + std::to_string(step.frames) + " frames",
                       error);
         }

@@ -7,11 +7,13 @@
 //   tap-at X Y                 press and release at a point
 //   drag X1 Y1 X2 Y2 FRAMES    press, move over FRAMES frames, release
 //   wait FRAMES                let frames pass
-//   wait-for NAME [FRAMES]     wait until the named element is on screen
+//   wait-for NAME [FRAMES]     wait until the named element is on screen (at most
+//                              FRAMES frames, and no less than FRAMES/60 seconds)
 //   type TEXT                  type text into the focused field
 //   key enter|backspace        press a key
 //   screenshot FILE            save the screen as PNG
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,6 +62,7 @@ class ScriptRunner {
   Vec2 tapPoint_;
   std::string typed_;
   bool screenshotDue_ = false;
+  std::chrono::steady_clock::time_point waitStarted_;
 };
 
 }  // namespace nf

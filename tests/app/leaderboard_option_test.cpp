@@ -72,14 +72,12 @@ TEST_F(LeaderboardApp, ABadAddressEndsTheProgramWithStatusTwo) {
 TEST_F(LeaderboardApp, ANameTypedInTheHeadlessGameIsRegisteredOnTheServerItWasGiven) {
   server.Start(dir + "/leaderboard.db");
   const std::string script = dir + "/steps.txt";
-  // A headless frame of the menu takes microseconds, far less than a round
-  // trip to the server, so the waits are counted generously: they end as
-  // soon as the element is there.
+  // Waits of up to ten seconds: they end as soon as the element is there.
   std::ofstream(script) << "tap LeaderboardButton\n"
-                           "wait-for LeaderboardSubmitButton 3000000\n"
+                           "wait-for LeaderboardSubmitButton 600\n"
                            "type Scripted\n"
                            "key enter\n"
-                           "wait-for Board 3000000\n";
+                           "wait-for Board 600\n";
   std::string out;
   ASSERT_EQ(Run("--headless --data-dir " + dir + "/data --leaderboard " + server.Url() + " --script " + script, out),
             0)
