@@ -19,8 +19,10 @@
 #include "progression/game_prefs.hpp"
 #include "progression/items_manager.hpp"
 #include "scenes/scene_table.hpp"
+#include "services/leaderboard_account.hpp"
 #include "services/service_registry.hpp"
 #include "services/services_fixture.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace nf::testing {
 
@@ -33,6 +35,8 @@ inline void ResetGameStatics() {
   PlayerController::ResetStatics();
   BallController::ResetStatics();
   ItemController::ResetStatics();
+  UIManager::ResetStatics();
+  LeaderboardAccount::ResetStatics();
 }
 
 // Records the states GameStateChanged announces, with the state each handler

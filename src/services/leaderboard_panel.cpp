@@ -192,11 +192,13 @@ void LeaderboardPanel::OnBoard(const LeaderboardResult& result) {
     ownListed = ownListed || SamePlayer(ownName, entry.name);
     ranked_.push_back(std::move(row));
   }
-  if (!ownListed && result.hasOwnRank) {
+  if (!ownListed && !ownName.empty()) {
+    // Below the top rows, or with no score yet (no rank): the player still
+    // finds themselves on the board.
     Ranked own;
-    own.data.SetName(result.own.name);
-    own.data.SetBestScore(ClampScore(result.own.best));
-    own.rank = result.own.rank;
+    own.data.SetName(result.hasOwnRank ? result.own.name : ownName);
+    own.data.SetBestScore(result.hasOwnRank ? ClampScore(result.own.best) : 0);
+    own.rank = result.hasOwnRank ? result.own.rank : 0;
     ranked_.push_back(std::move(own));
   }
   // The board is shown by best score, highest first, whatever order it came in.
@@ -219,7 +221,7 @@ void LeaderboardPanel::FillRows() {
     Reveal(row.object, used);
     if (!used) continue;
     const Ranked& entry = ranked_[i];
-    if (row.rank) row.rank->text = std::to_string(entry.rank);
+    if (row.rank) row.rank->text = entry.rank > 0 ? std::to_string(entry.rank) : std::string("-");
     if (row.name) row.name->text = EntryName(entry.data);
     if (row.score) row.score->text = std::to_string(EntryBest(entry.data));
     if (row.background) row.background->color = static_cast<int>(i) == ownEntry_ ? kOwnRowColor : kRowColor;

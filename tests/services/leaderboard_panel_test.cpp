@@ -216,6 +216,7 @@ TEST_F(Leaderboard, ATakenOrBlankNameIsRefusedAndNothingIsSaved) {
 
 struct BoardCase {
   const char* what;
+  const char* name;
   std::int64_t ownBest;
   std::size_t entries;
   int ownEntry;
@@ -228,12 +229,13 @@ TEST_F(Leaderboard, TheBoardIsHighestFirstWithTheOwnRowMarked) {
   const std::int64_t bests[] = {300, 120, 900, 450, 120, 75, 610, 30, 205, 880, 15, 1000};
   for (std::size_t i = 0; i < std::size(bests); ++i) AddPlayer("p" + std::to_string(i), bests[i]);
   const BoardCase cases[] = {
-      {"below the top rows: listed last, with its server rank", 20, 11, 10, "12"},
-      {"at the top", 5000, 10, 0, "1"},
+      {"below the top rows: listed last, with its server rank", "Low", 20, 11, 10, "12"},
+      {"no score yet: listed last, with no rank", "New", 0, 11, 10, "-"},
+      {"at the top", "Top", 5000, 10, 0, "1"},
   };
   for (const BoardCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string name = c.ownBest > 1000 ? "Top" : "Low";
+    const std::string name = c.name;
     SaveAccount(name, AddPlayer(name, c.ownBest));
     Restart();
     panel->Show();
