@@ -76,18 +76,27 @@ void GameManager::MakeWeapons() {
 
 void GameManager::PlayingGame() {
   // A continued game is the same game; a new one counts once.
-  if (!isRevive_) ++counts.gamesStarted;
+  if (!isRevive_) {
+    ++counts.gamesStarted;
+    counts.lossesPerGame.push_back(0);
+  }
   SetGameState(nf::GameState::Playing);
   StartSequence(CreateBalls());
   StartSequence(IncreaseBallFallingSpeed());
 }
 
+void GameManager::CountLoss() const {
+  if (gameState_ == nf::GameState::Playing && !counts.lossesPerGame.empty()) ++counts.lossesPerGame.back();
+}
+
 void GameManager::Revive() {
+  CountLoss();
   SetGameState(nf::GameState::Revive);
   ServiceRegistry::Instance->Sound().Play(SoundCue::GameOver);
 }
 
 void GameManager::GameOver() {
+  CountLoss();
   SetGameState(nf::GameState::GameOver);
   isRestart = false;
   ServiceRegistry::Instance->Sound().Play(SoundCue::GameOver);

@@ -30,6 +30,7 @@ struct GamePlayCounts {
   int bulletsFired = 0;
   int ballsDestroyed = 0;  // by bullets and weapons, not cleared at the end of a game
   int itemsCollected = 0;  // coins and power-ups the ship touched
+  std::vector<int> lossesPerGame;  // balls lost in each game (a revived game loses twice)
   int hiddenGunsDropped = 0;
   int missilesDropped = 0;
   int bombsDropped = 0;
@@ -164,6 +165,8 @@ class GameManager : public Component {
 
  private:
   void MakeWeapons();
+  // A ball lost in play, for the run's report.
+  void CountLoss() const;
   void WorkOutSpawnLine();
   // The overlap check of the spawner at the object's current position.
   bool SpawnPointFree(const SceneObject& object, float radius) const;

@@ -51,6 +51,26 @@ JsonWriter& JsonWriter::EndObject() {
   return *this;
 }
 
+JsonWriter& JsonWriter::BeginArray(std::string_view key) {
+  Key(key);
+  out_ += '[';
+  needComma_ = false;
+  return *this;
+}
+
+JsonWriter& JsonWriter::EndArray() {
+  out_ += ']';
+  needComma_ = true;
+  return *this;
+}
+
+JsonWriter& JsonWriter::Value(std::int64_t value) {
+  if (needComma_) out_ += ',';
+  out_ += std::to_string(value);
+  needComma_ = true;
+  return *this;
+}
+
 JsonWriter& JsonWriter::Field(std::string_view key, std::string_view value) {
   Key(key);
   AppendEscaped(out_, value);

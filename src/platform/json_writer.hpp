@@ -11,6 +11,9 @@ class JsonWriter {
  public:
   JsonWriter& BeginObject(std::string_view key = {});
   JsonWriter& EndObject();
+  JsonWriter& BeginArray(std::string_view key);
+  JsonWriter& EndArray();
+  JsonWriter& Value(std::int64_t value);
   JsonWriter& Field(std::string_view key, std::string_view value);
   JsonWriter& Field(std::string_view key, const char* value) { return Field(key, std::string_view(value)); }
   JsonWriter& Field(std::string_view key, std::int64_t value);

@@ -40,6 +40,9 @@ void WriteCounts(JsonWriter& json) {
       .Field("balls_destroyed", c.ballsDestroyed)
       .Field("bullets_fired", c.bulletsFired)
       .Field("items_collected", c.itemsCollected)
+      .BeginArray("losses_per_game");
+  for (const int losses : c.lossesPerGame) json.Value(losses);
+  json.EndArray()
       .BeginObject("items_dropped")
       .Field("hidden_guns", c.hiddenGunsDropped)
       .Field("missile", c.missilesDropped)

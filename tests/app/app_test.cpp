@@ -132,6 +132,26 @@ TEST_F(ScriptTest, TappingPlayStartsAGameAndAScreenshotStepSavesTheScreen) {
   EXPECT_GT(fs::file_size(dir + "/mid.png"), 100u);
 }
 
+// A player's whole first game: play, lose, revive through a video, lose again,
+// restart. The report shows both losses in the first game and a second game.
+TEST_F(ScriptTest, ARevivedGameLosesTwiceAndRestartStartsTheNext) {
+  const std::string script = Write("revive.txt",
+                                   "tap PlayButton\n"
+                                   "wait-for ReviveButton 20000\n"
+                                   "tap ReviveButton\n"
+                                   "wait-for RewardedVideoAd 120\n"
+                                   "wait 330\n"
+                                   "wait-for RestartButton 20000\n"
+                                   "tap RestartButton\n"
+                                   "wait 30\n");
+  const RunResult r =
+      RunNumfall("--headless --ads always --script " + script + " --report - --data-dir " + dir + "/data");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\"losses_per_game\":[2,0]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"game_state\":\"Playing\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"games\":2"), std::string::npos) << r.out;
+}
+
 TEST_F(ScriptTest, AnUnknownStepOrElementNamesTheLineAndEndsWithStatusTwo) {
   struct Case {
     std::string text;
