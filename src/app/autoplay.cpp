@@ -26,7 +26,7 @@ constexpr Vec2 kFingerHome{2.2f, 3.0f};
 constexpr float kFingerMinX = 0.4f;
 constexpr float kFingerMaxX = 4.0f;
 constexpr float kMaxStep = 0.45f;  // world units per frame, about a quick thumb
-constexpr int kRestartDelayFrames = 60;
+constexpr int kRestartDelayFrames = 30;
 constexpr int kCrowdedField = 9;
 constexpr int kLaunchCooldownFrames = 240;
 
@@ -45,8 +45,10 @@ void Autoplay::Drive(InputSample& sample) {
   framesInState_ = state == lastState_ ? framesInState_ + 1 : 0;
   lastState_ = state;
   ++frame_;
-  // An interstitial covers everything until its close button is tapped.
-  if (Tap(sample, "AdCloseButton", 0)) {
+  // An interstitial covers everything until its close button is tapped. (A
+  // rewarded video has one too, but closing that would forfeit its reward.)
+  if (SceneObject* card = world_.Ui().FindByName("InterstitialAd"); card && card->ActiveInHierarchy()) {
+    TapObject(sample, FindInside(*card, "AdCloseButton"));
     finger_ = Finger::Up;
     return;
   }
@@ -57,7 +59,7 @@ void Autoplay::Drive(InputSample& sample) {
       LaunchWhenCrowded();
       break;
     // Take the offer to continue: the video plays to its end.
-    case GameState::Revive: Tap(sample, "ReviveButton", 40); break;
+    case GameState::Revive: Tap(sample, "ReviveButton", 20); break;
     case GameState::GameOver:
       if (!Tap(sample, "RestartButton", kRestartDelayFrames)) RestartAfterLoss(*game);
       break;
@@ -67,10 +69,25 @@ void Autoplay::Drive(InputSample& sample) {
 }
 
 bool Autoplay::Tap(InputSample& sample, const char* name, int afterFrames) {
+  if (framesInState_ < afterFrames) {
+    sample.pointerPressed = false;
+    return false;
+  }
+  return TapObject(sample, world_.Ui().FindByName(name));
+}
+
+SceneObject* Autoplay::FindInside(SceneObject& root, std::string_view name) {
+  for (SceneObject* child : root.Children()) {
+    if (child->Name() == name) return child;
+    if (SceneObject* found = FindInside(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+bool Autoplay::TapObject(InputSample& sample, SceneObject* element) {
   // A tap: pressed on one frame, released on the next, over the element.
-  SceneObject* element = world_.Ui().FindByName(name);
   UIRect* rect = element && element->ActiveInHierarchy() ? element->GetComponent<UIRect>() : nullptr;
-  if (!rect || framesInState_ < afterFrames) {
+  if (!rect) {
     sample.pointerPressed = false;
     return false;
   }

@@ -4,6 +4,7 @@
 // restart after a loss.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "platform/input.hpp"
 #include "platform/math.hpp"
@@ -11,6 +12,7 @@
 namespace nf {
 
 class GameManager;
+class SceneObject;
 class World;
 
 class Autoplay {
@@ -26,6 +28,8 @@ class Autoplay {
   // Taps the named UI element once it has been on screen long enough; false
   // when it is not there.
   bool Tap(InputSample& sample, const char* name, int afterFrames);
+  bool TapObject(InputSample& sample, SceneObject* element);
+  static SceneObject* FindInside(SceneObject& root, std::string_view name);
   void Steer(InputSample& sample);
   void LaunchWhenCrowded();
   void RestartAfterLoss(GameManager& game);
