@@ -37,10 +37,10 @@ constexpr Vec3 kShipStart{0, -6, 0};
 // Scale bands: small balls low numbers, big balls high. The last band ends
 // above 1, since a drawn scale may be exactly 1.
 const BallNumberConfig kBallNumberConfig[] = {
-    {0.30f, 0.45f, 1, 6},
-    {0.45f, 0.60f, 3, 11},
-    {0.60f, 0.80f, 6, 17},
-    {0.80f, 1.01f, 10, 26},
+    {0.30f, 0.45f, 1, 4},
+    {0.45f, 0.60f, 2, 7},
+    {0.60f, 0.80f, 4, 11},
+    {0.80f, 1.01f, 6, 16},
 };
 
 // The five guns: where each sits on the hull and how far it turns out from
