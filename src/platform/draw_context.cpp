@@ -1,5 +1,6 @@
-// Drawing through an SDL renderer: y-up play-field pixels turned into the
-// renderer's top-left pixels, and sprite textures uploaded once per sprite.
+// Drawing through an SDL renderer or the software canvas: y-up play-field
+// pixels turned into the output's top-left pixels, and sprite images
+// uploaded (or prepared for the canvas) once per sprite.
 #include "platform/draw_context.hpp"
 
 #include <SDL.h>
@@ -11,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/soft_canvas.hpp"
 #include "platform/text_cache.hpp"
 #include "platform/texture.hpp"
 
@@ -27,6 +29,13 @@ SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Cha
 struct Upload {
   SDL_Texture* texture = nullptr;
   std::uint64_t fingerprint = 0;
+};
+
+// The same for the software canvas: the image kept in its own form.
+struct SoftUpload {
+  SoftImage image;
+  std::uint64_t fingerprint = 0;
+  std::uint64_t checkedInFrame = 0;  // a particle burst draws one sprite fifty times a frame
 };
 
 // Size, name, buffer address, version and a 5 x 5 grid of sampled pixels:
@@ -56,6 +65,10 @@ std::uint64_t Fingerprint(const std::uint8_t* rgba, int width, int height, std::
 
 std::uint64_t FingerprintOf(const Sprite& s) { return Fingerprint(s.rgba.data(), s.width, s.height, s.name, 0); }
 
+std::uint64_t FingerprintOf(const Texture2D& t) {
+  return Fingerprint(t.Pixels().data(), t.Width(), t.Height(), {}, t.Version());
+}
+
 bool HasPixels(const Sprite& s) {
   const bool sized = s.width > 0 && s.height > 0;
   assert((!sized || s.rgba.size() >= static_cast<std::size_t>(s.width) * s.height * 4) &&
@@ -63,7 +76,25 @@ bool HasPixels(const Sprite& s) {
   return sized && s.rgba.size() >= static_cast<std::size_t>(s.width) * s.height * 4;
 }
 
+bool HasPixels(const Texture2D& t) {
+  const std::size_t bytes = static_cast<std::size_t>(t.Width()) * t.Height() * 4;
+  return t.Width() > 0 && t.Height() > 0 && t.Pixels().size() >= bytes;
+}
+
 using UploadMap = std::unordered_map<const void*, Upload>;
+
+// The canvas's images by source, and the one asked for last: bursts and
+// skies draw one image many times in a row, which then skips the lookup.
+struct SoftCache {
+  std::unordered_map<const void*, SoftUpload> map;
+  const void* last = nullptr;
+  SoftUpload* lastUpload = nullptr;  // map nodes never move
+
+  void Forget(const void* key) {
+    map.erase(key);
+    if (last == key) last = nullptr;
+  }
+};
 
 SDL_Texture* MakeTexture(SDL_Renderer* renderer, const std::uint8_t* rgba, int width, int height) {
   SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
@@ -99,14 +130,211 @@ SDL_RendererFlip FlipOf(const SpriteDrawOptions& o) {
   return static_cast<SDL_RendererFlip>((o.flipX ? SDL_FLIP_HORIZONTAL : 0) | (o.flipY ? SDL_FLIP_VERTICAL : 0));
 }
 
+// SDL's copy with a turn or a mirror costs more than a plain one, also on a GPU.
+void Copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst,
+          const SpriteDrawOptions& o) {
+  if (o.degrees == 0 && !o.flipX && !o.flipY) {
+    SDL_RenderCopyF(renderer, texture, src, &dst);
+  } else {
+    // SDL turns clockwise in its y-down space; the game's angles are counter-clockwise.
+    SDL_RenderCopyExF(renderer, texture, src, &dst, -o.degrees, nullptr, FlipOf(o));
+  }
+}
+
+// Play-field pixels (y up, from the viewport's bottom left) to the
+// renderer's (y down, from the output's top left).
+SDL_FRect ToOutput(ScreenRect r, ScreenRect viewport, Vec2 offset, int outputHeight) {
+  return {viewport.x + r.x + offset.x, static_cast<float>(outputHeight) - (viewport.y + r.y + offset.y + r.h), r.w,
+          r.h};
+}
+
+SoftDraw MakeSoftDraw(const SDL_FRect& dst, Color tint, const SpriteDrawOptions& o) {
+  SoftDraw d;
+  d.x = dst.x;
+  d.y = dst.y;
+  d.w = dst.w;
+  d.h = dst.h;
+  d.degrees = -o.degrees;  // the canvas turns clockwise on the y-down output, as SDL does
+  d.flipX = o.flipX;
+  d.flipY = o.flipY;
+  d.tint[0] = tint.r;
+  d.tint[1] = tint.g;
+  d.tint[2] = tint.b;
+  d.tint[3] = tint.a;
+  d.blend = o.additive ? SoftBlend::Add : SoftBlend::Over;
+  return d;
+}
+
+void WholeImage(SoftDraw& d, const SoftImage& image) {
+  d.srcW = static_cast<float>(image.Width());
+  d.srcH = static_cast<float>(image.Height());
+}
+
+// Labels put together from glyphs once, for the canvas: all outlines, then
+// all fills, at a glyph set's size, as one image. Each frame a label then
+// costs one pass over its pixels instead of two; a pop enlarges the image of
+// its own size, and only a new number or a new size step composes anew.
+class ComposedLabels {
+ public:
+  static constexpr std::size_t kCapacity = 128;
+  static constexpr std::size_t kMaxText = 32;
+
+  struct Label {
+    std::string text;  // short labels stay in the string's own buffer
+    std::uint32_t fill = 0, outline = 0;
+    int pixelSize = 0, outlinePixels = 0;  // of the glyph set it was composed from
+    SoftImage image;
+  };
+
+  ComposedLabels() : labels_(kCapacity), keys_(kCapacity, 0), lastUse_(kCapacity, 0) {
+    // Room for a two-digit number on a full-size ball at 540 x 960, so that
+    // a slot taking over another label seldom needs more memory.
+    for (Label& l : labels_) l.image.Reserve(SoftImage::TexelsFor(96, 96), 98);
+  }
+
+  // The label for drawing at style.pixelSize: from the glyphs of its size
+  // step, or with `exact` of that whole size and outline (drawn 1:1, as
+  // screen texts are). nullptr without glyphs for it.
+  const Label* Get(TextCache& cache, std::string_view text, const TextStyle& style, bool exact) {
+    const std::uint32_t fill = Pack({style.color.r, style.color.g, style.color.b, 1});
+    const std::uint32_t outline = style.outline > 0 ? Pack(style.outlineColor) : 0;
+    const std::uint64_t key = KeyOf(text, fill, outline);  // never 0, the mark of a free slot
+    ++clock_;
+    // Two balls with one number at different sizes keep an image each.
+    const int step = exact ? static_cast<int>(std::lround(style.pixelSize)) : TextCache::SizeStep(style.pixelSize);
+    const int outlinePixels = exact ? std::max(0, static_cast<int>(std::lround(style.outline))) : -1;
+    for (std::size_t i = 0; i < kCapacity; ++i) {
+      const Label& l = labels_[i];
+      if (keys_[i] != key || l.pixelSize != step || l.fill != fill || l.outline != outline || l.text != text) continue;
+      if (outlinePixels >= 0 && l.outlinePixels != outlinePixels) continue;
+      lastUse_[i] = clock_;
+      return &l;
+    }
+    Layout layout;
+    layout.set = exact ? cache.GlyphsAt(step, outlinePixels) : cache.Glyphs(style.pixelSize, style.outline);
+    if (!Lay(cache, text, layout)) return nullptr;
+    const std::size_t slot = Victim(SoftImage::TexelsFor(layout.width, layout.height));
+    Label& l = labels_[slot];
+    keys_[slot] = key;
+    lastUse_[slot] = clock_;
+    l.text.assign(text.data(), text.size());
+    l.fill = fill;
+    l.outline = outline;
+    Compose(cache, l, layout, style);
+    return &l;
+  }
+
+ private:
+  // Where a label's glyphs go at its glyph set's size.
+  struct Layout {
+    GlyphSet* set = nullptr;
+    int xs[kMaxText];  // where each fill image starts, from the pen's start
+    int left = 0;      // of the box around all fill images and advances
+    int width = 0, height = 0;  // of the image, outline included
+  };
+
+  static bool Lay(TextCache& cache, std::string_view text, Layout& layout) {
+    if (!layout.set) return false;
+    int pen = 0, left = 0, right = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const Glyph* g = cache.GlyphOf(*layout.set, text[i]);
+      layout.xs[i] = pen + g->left;
+      left = std::min(left, layout.xs[i]);
+      right = std::max(right, layout.xs[i] + g->width);
+      pen += g->advance + (i + 1 < text.size() ? cache.Kerning(*layout.set, text[i], text[i + 1]) : 0);
+      right = std::max(right, pen);
+    }
+    layout.left = left;
+    layout.width = right - left + 2 * layout.set->outline;
+    layout.height = layout.set->height + 2 * layout.set->outline;
+    return true;
+  }
+
+  // The least recently used slot among those with room for `texels`, so
+  // that steady play allocates nothing; else the least recently used. A
+  // slot asked for in about the last frame still shows a label: not taken
+  // for want of room elsewhere.
+  std::size_t Victim(std::size_t texels) const {
+    constexpr std::uint64_t kRecent = kCapacity / 2;
+    std::size_t roomy = kCapacity, any = 0;
+    for (std::size_t i = 0; i < kCapacity; ++i) {
+      if (lastUse_[i] < lastUse_[any]) any = i;  // a free slot was never used: 0
+      const bool fits = labels_[i].image.TexelCapacity() >= texels;
+      if (fits && (roomy == kCapacity || lastUse_[i] < lastUse_[roomy])) roomy = i;
+    }
+    return roomy != kCapacity && lastUse_[roomy] + kRecent < clock_ ? roomy : any;
+  }
+
+  static std::uint32_t Pack(Color c) {
+    auto channel = [](float v) { return static_cast<std::uint32_t>(std::lround(Clamp01(v) * 255.0f)); };
+    return channel(c.r) << 24 | channel(c.g) << 16 | channel(c.b) << 8 | channel(c.a);
+  }
+
+  static std::uint64_t KeyOf(std::string_view text, std::uint32_t fill, std::uint32_t outline) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (char c : text) mix(static_cast<unsigned char>(c));
+    mix(fill);
+    mix(outline);
+    return h | 1;
+  }
+
+  static void Compose(TextCache& cache, Label& label, const Layout& layout, const TextStyle& style) {
+    GlyphSet& set = *layout.set;
+    const std::string_view text = label.text;
+    const int o = set.outline;
+    std::uint8_t* pixels = label.image.Begin(layout.width, layout.height);
+    SoftCanvas canvas;
+    canvas.Attach(pixels, layout.width, layout.height, label.image.Pitch());
+    // All outlines first, then all fills: a neighbour's outline never covers a fill.
+    for (int pass = o > 0 ? 0 : 1; pass < 2; ++pass) {
+      const bool outline = pass == 0;
+      const Color c = outline ? style.outlineColor : Color{style.color.r, style.color.g, style.color.b, 1};
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        const Glyph& g = *cache.GlyphOf(set, text[i]);
+        const SoftImage& image = outline ? g.outlinePixels : g.fillPixels;
+        if (image.Empty()) continue;
+        SoftDraw d;
+        d.srcW = d.w = static_cast<float>(image.Width());
+        d.srcH = d.h = static_cast<float>(image.Height());
+        d.x = static_cast<float>(layout.xs[i] - layout.left + (outline ? 0 : o));
+        d.y = static_cast<float>(outline ? 0 : o);
+        d.tint[0] = c.r;
+        d.tint[1] = c.g;
+        d.tint[2] = c.b;
+        d.tint[3] = c.a;
+        canvas.Draw(image, d);
+      }
+    }
+    label.image.Finish();
+    label.pixelSize = set.pixelSize;
+    label.outlinePixels = set.outline;
+  }
+
+  std::vector<Label> labels_;  // fixed at construction; slots are reused
+  std::vector<std::uint64_t> keys_;     // scanned apart from the labels: 1 KB, not 30
+  std::vector<std::uint64_t> lastUse_;
+  std::uint64_t clock_ = 0;
+};
+
 }  // namespace
 
 struct DrawContext::Impl {
   UploadMap sprites;
   UploadMap silhouettes;
   UploadMap images;
+  SoftCache softSprites;  // with the canvas; a silhouette draws from the sprite's image
+  SoftCache softImages;
   std::vector<std::uint8_t> scratch;  // silhouette pixels before upload
   int outputHeight = 0;
+  SoftCanvas canvas;
+  SDL_Surface* target = nullptr;
+  std::uint64_t frame = 1;  // counts clears: every frame starts with one
+  // A clear held back: a full-screen opaque gradient right after it makes it
+  // unnecessary, and the frame's pixels need not be written twice.
+  bool clearPending = false;
+  Color clearColor;
+  ComposedLabels labels;
 
   // The texture for `key`, (re)uploaded when the image behind it changed.
   template <typename MakeFn>
@@ -121,10 +349,40 @@ struct DrawContext::Impl {
     it->second = {make(), fingerprint};
     return it->second.texture;
   }
+
+  // The canvas's image for `key`, prepared again when the pixels behind it
+  // changed. Checked once a frame: pixels repainted in the middle of a frame
+  // show from the next one on.
+  template <typename Image>
+  const SoftImage& Soft(SoftCache& cache, const Image& source, const std::uint8_t* rgba, int width, int height) {
+    if (&source == cache.last && cache.lastUpload->checkedInFrame == frame) return cache.lastUpload->image;
+    SoftUpload& up = cache.map[&source];
+    cache.last = &source;
+    cache.lastUpload = &up;
+    if (up.checkedInFrame == frame && !up.image.Empty()) return up.image;
+    up.checkedInFrame = frame;
+    const std::uint64_t fingerprint = FingerprintOf(source);
+    if (up.image.Empty() || up.fingerprint != fingerprint) {
+      up.image.Assign(rgba, width, height, width * 4);
+      up.fingerprint = fingerprint;
+    }
+    return up.image;
+  }
+  const SoftImage& Soft(const Sprite& s) { return Soft(softSprites, s, s.rgba.data(), s.width, s.height); }
+  const SoftImage& Soft(const Texture2D& t) { return Soft(softImages, t, t.Pixels().data(), t.Width(), t.Height()); }
 };
 
 DrawContext::DrawContext(SDL_Renderer* renderer, TextCache& text, ScreenRect viewport)
+    : DrawContext(renderer, text, viewport, nullptr) {}
+
+DrawContext::DrawContext(SDL_Renderer* renderer, TextCache& text, ScreenRect viewport, SDL_Surface* target)
     : renderer_(renderer), text_(text), viewport_(viewport), impl_(new Impl) {
+  if (target && target->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(target)) {
+    impl_->target = target;
+    impl_->canvas.Attach(static_cast<std::uint8_t*>(target->pixels), target->w, target->h, target->pitch);
+    text_.KeepPixels(true);
+  }
+  assert((!target || impl_->target) && "DrawContext: a software target must be an unlocked RGBA32 surface");
   SetViewport(viewport);
 }
 
@@ -135,44 +393,60 @@ DrawContext::~DrawContext() {
   delete impl_;
 }
 
+bool DrawContext::Software() const { return impl_->target != nullptr; }
+
 void DrawContext::SetViewport(ScreenRect viewport) {
   viewport_ = viewport;
   int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) h = static_cast<int>(viewport.y + viewport.h);
+  if (impl_->target) {
+    h = impl_->target->h;
+  } else if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
+    h = static_cast<int>(viewport.y + viewport.h);
+  }
   impl_->outputHeight = h;
   // Nothing drawn for the play field spills into the letterbox bars.
   const SDL_Rect clip{static_cast<int>(std::lround(viewport.x)),
                       static_cast<int>(std::lround(h - viewport.y - viewport.h)),
                       static_cast<int>(std::lround(viewport.w)), static_cast<int>(std::lround(viewport.h))};
-  SDL_RenderSetClipRect(renderer_, &clip);
+  if (impl_->target) {
+    impl_->canvas.SetClip(clip.x, clip.y, clip.x + clip.w, clip.y + clip.h);
+  } else {
+    SDL_RenderSetClipRect(renderer_, &clip);
+  }
 }
 
 namespace {
 
-// Play-field pixels (y up, from the viewport's bottom left) to the
-// renderer's (y down, from the output's top left).
-SDL_FRect ToOutput(ScreenRect r, ScreenRect viewport, Vec2 offset, int outputHeight) {
-  return {viewport.x + r.x + offset.x, static_cast<float>(outputHeight) - (viewport.y + r.y + offset.y + r.h), r.w,
-          r.h};
+void FillOutput(SDL_Renderer* renderer, SoftCanvas* canvas, const SDL_FRect& r, Color color, bool blend) {
+  if (canvas) {
+    const float rgba[4] = {color.r, color.g, color.b, color.a};
+    canvas->Fill(r.x, r.y, r.w, r.h, rgba, blend);
+    return;
+  }
+  const SDL_Color c = ToSdl(color);
+  SDL_SetRenderDrawBlendMode(renderer, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+  SDL_RenderFillRectF(renderer, &r);
 }
 
 }  // namespace
 
 void DrawContext::Clear(Color color) {
+  ++impl_->frame;
+  if (impl_->target) {
+    impl_->clearPending = true;
+    impl_->clearColor = color;
+    return;
+  }
   // Only the play field: the letterbox bars are the window's.
-  const SDL_Color c = ToSdl(color);
   const SDL_FRect r = ToOutput({0, 0, viewport_.w, viewport_.h}, viewport_, {}, impl_->outputHeight);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-  SDL_RenderFillRectF(renderer_, &r);
+  FillOutput(renderer_, nullptr, r, color, false);
 }
 
 void DrawContext::FillRect(ScreenRect rect, Color color) {
-  const SDL_Color c = ToSdl(color);
+  Flush();
   const SDL_FRect r = ToOutput(rect, viewport_, offset_, impl_->outputHeight);
-  SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-  SDL_RenderFillRectF(renderer_, &r);
+  FillOutput(renderer_, impl_->target ? &impl_->canvas : nullptr, r, color, Channel(color.a) != 255);
 }
 
 void DrawContext::FillGradient(Color top, Color bottom) {
@@ -183,18 +457,21 @@ void DrawContext::FillGradient(Color top, Color bottom) {
   const int steps = std::max({std::abs(t.r - b.r), std::abs(t.g - b.g), std::abs(t.b - b.b), std::abs(t.a - b.a)});
   const int bands = std::clamp(steps + 1, 1, std::max(1, static_cast<int>(viewport_.h)));
   const float bandHeight = viewport_.h / static_cast<float>(bands);
-  // Opaque bands overwrite: SDL's blending fill is ten times slower.
-  SDL_SetRenderDrawBlendMode(renderer_, t.a == 255 && b.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  // Opaque bands overwrite: blending fills are ten times slower.
+  const bool blend = t.a != 255 || b.a != 255;
+  SoftCanvas* canvas = impl_->target ? &impl_->canvas : nullptr;
+  // Opaque bands cover the whole field: a clear before them is not needed.
+  if (blend) Flush();
+  impl_->clearPending = false;
   for (int i = 0; i < bands; ++i) {
     const float u = bands > 1 ? static_cast<float>(i) / static_cast<float>(bands - 1) : 0;
-    const SDL_Color c = ToSdl({Lerp(bottom.r, top.r, u), Lerp(bottom.g, top.g, u), Lerp(bottom.b, top.b, u),
-                               Lerp(bottom.a, top.a, u)});
+    const Color c{Lerp(bottom.r, top.r, u), Lerp(bottom.g, top.g, u), Lerp(bottom.b, top.b, u),
+                  Lerp(bottom.a, top.a, u)};
     // Bands meet on whole pixels, so no row is left out or blended twice.
     const float y0 = std::round(bandHeight * static_cast<float>(i));
     const float y1 = i + 1 == bands ? viewport_.h : std::round(bandHeight * static_cast<float>(i + 1));
     const SDL_FRect r = ToOutput({0, y0, viewport_.w, y1 - y0}, viewport_, {}, impl_->outputHeight);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRectF(renderer_, &r);
+    FillOutput(renderer_, canvas, r, c, blend);
   }
 }
 
@@ -214,18 +491,37 @@ SDL_Texture* UploadSprite(SDL_Renderer* renderer, const Sprite& s) {
 
 void DrawContext::DrawSprite(const Sprite& sprite, ScreenRect rect, Color tint, const SpriteDrawOptions& options) {
   if (!HasPixels(sprite) || tint.a <= 0) return;
+  Flush();
+  const SDL_FRect dst = ToOutput(rect, viewport_, offset_, impl_->outputHeight);
+  const bool add = options.additive || sprite.additive;
+  if (impl_->target) {
+    const SoftImage& image = impl_->Soft(sprite);
+    SoftDraw d = MakeSoftDraw(dst, tint, options);
+    d.blend = add ? SoftBlend::Add : SoftBlend::Over;
+    WholeImage(d, image);
+    impl_->canvas.Draw(image, d);
+    return;
+  }
   SDL_Texture* texture = impl_->Get(impl_->sprites, &sprite, FingerprintOf(sprite),
                                     [&] { return UploadSprite(renderer_, sprite); });
   if (!texture) return;
-  const bool add = options.additive || sprite.additive;
   Modulate(texture, tint, add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-  const SDL_FRect dst = ToOutput(rect, viewport_, offset_, impl_->outputHeight);
-  // SDL turns clockwise in its y-down space; the game's angles are counter-clockwise.
-  SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, -options.degrees, nullptr, FlipOf(options));
+  Copy(renderer_, texture, nullptr, dst, options);
 }
 
 void DrawContext::DrawSilhouette(const Sprite& sprite, ScreenRect rect, Color color, const SpriteDrawOptions& options) {
   if (!HasPixels(sprite) || color.a <= 0) return;
+  Flush();
+  const SDL_FRect dst = ToOutput(rect, viewport_, offset_, impl_->outputHeight);
+  if (impl_->target) {
+    // The canvas fills the sprite's own alpha with the colour: no second image.
+    const SoftImage& image = impl_->Soft(sprite);
+    SoftDraw d = MakeSoftDraw(dst, color, options);
+    d.silhouette = true;
+    WholeImage(d, image);
+    impl_->canvas.Draw(image, d);
+    return;
+  }
   auto make = [&] {
     // White where the sprite is, with its alpha: colour modulation then paints it any colour.
     std::vector<std::uint8_t>& px = impl_->scratch;
@@ -233,21 +529,16 @@ void DrawContext::DrawSilhouette(const Sprite& sprite, ScreenRect rect, Color co
     for (std::size_t i = 0; i + 3 < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255;
     return MakeTexture(renderer_, px.data(), sprite.width, sprite.height);
   };
-  SDL_Texture* texture =
-      impl_->Get(impl_->silhouettes, &sprite, FingerprintOf(sprite), make);
+  SDL_Texture* texture = impl_->Get(impl_->silhouettes, &sprite, FingerprintOf(sprite), make);
   if (!texture) return;
   Modulate(texture, color, options.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-  const SDL_FRect dst = ToOutput(rect, viewport_, offset_, impl_->outputHeight);
-  SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, -options.degrees, nullptr, FlipOf(options));
+  Copy(renderer_, texture, nullptr, dst, options);
 }
 
 void DrawContext::DrawSpriteFilled(const Sprite& sprite, ScreenRect rect, Color tint, float fill, bool horizontal) {
   fill = Clamp01(fill);
   if (!HasPixels(sprite) || fill <= 0 || tint.a <= 0) return;
-  SDL_Texture* texture = impl_->Get(impl_->sprites, &sprite, FingerprintOf(sprite),
-                                    [&] { return UploadSprite(renderer_, sprite); });
-  if (!texture) return;
-  Modulate(texture, tint, sprite.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+  Flush();
   // Horizontal fills grow from the left, vertical ones from the bottom.
   SDL_Rect src{0, 0, sprite.width, sprite.height};
   ScreenRect part = rect;
@@ -260,44 +551,188 @@ void DrawContext::DrawSpriteFilled(const Sprite& sprite, ScreenRect rect, Color 
     part.h = rect.h * fill;
   }
   const SDL_FRect dst = ToOutput(part, viewport_, offset_, impl_->outputHeight);
-  SDL_RenderCopyF(renderer_, texture, &src, &dst);
+  SpriteDrawOptions options;
+  options.additive = sprite.additive;
+  if (impl_->target) {
+    const SoftImage& image = impl_->Soft(sprite);
+    SoftDraw d = MakeSoftDraw(dst, tint, options);
+    d.srcX = static_cast<float>(src.x);
+    d.srcY = static_cast<float>(src.y);
+    d.srcW = static_cast<float>(src.w);
+    d.srcH = static_cast<float>(src.h);
+    impl_->canvas.Draw(image, d);
+    return;
+  }
+  SDL_Texture* texture = impl_->Get(impl_->sprites, &sprite, FingerprintOf(sprite),
+                                    [&] { return UploadSprite(renderer_, sprite); });
+  if (!texture) return;
+  Modulate(texture, tint, sprite.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+  Copy(renderer_, texture, &src, dst, options);
 }
 
 void DrawContext::DrawTexture(const Texture2D& texture, ScreenRect rect, Color tint) {
-  const std::size_t bytes = static_cast<std::size_t>(texture.Width()) * texture.Height() * 4;
-  if (texture.Width() <= 0 || texture.Height() <= 0 || texture.Pixels().size() < bytes || tint.a <= 0) return;
+  if (!HasPixels(texture) || tint.a <= 0) return;
+  Flush();
+  const SDL_FRect dst = ToOutput(rect, viewport_, offset_, impl_->outputHeight);
+  if (impl_->target) {
+    const SoftImage& image = impl_->Soft(texture);
+    SoftDraw d = MakeSoftDraw(dst, tint, {});
+    WholeImage(d, image);
+    impl_->canvas.Draw(image, d);
+    return;
+  }
   auto make = [&] { return MakeTexture(renderer_, texture.Pixels().data(), texture.Width(), texture.Height()); };
-  const std::uint64_t fingerprint =
-      Fingerprint(texture.Pixels().data(), texture.Width(), texture.Height(), {}, texture.Version());
-  SDL_Texture* t = impl_->Get(impl_->images, &texture, fingerprint, make);
+  SDL_Texture* t = impl_->Get(impl_->images, &texture, FingerprintOf(texture), make);
   if (!t) return;
   Modulate(t, tint, SDL_BLENDMODE_BLEND);
-  const SDL_FRect dst = ToOutput(rect, viewport_, offset_, impl_->outputHeight);
   SDL_RenderCopyF(renderer_, t, nullptr, &dst);
 }
 
 void DrawContext::DrawText(std::string_view text, ScreenRect rect, const TextStyle& style) {
   if (style.color.a <= 0) return;
+  Flush();
+  // The canvas puts short texts together from glyphs: a score that changes
+  // every hit then rasterises nothing.
+  if (impl_->target && !text.empty() && text.size() <= ComposedLabels::kMaxText && TextCache::HasGlyphsFor(text)) {
+    if (const ComposedLabels::Label* label = impl_->labels.Get(text_, text, style, true)) {
+      const SoftImage& image = label->image;
+      const float w = static_cast<float>(image.Width()), h = static_cast<float>(image.Height());
+      const float xs[] = {rect.x, rect.x + (rect.w - w) * 0.5f, rect.x + rect.w - w};
+      const ScreenRect at{std::round(xs[static_cast<int>(style.align)]), std::round(rect.y + (rect.h - h) * 0.5f), w, h};
+      SoftDraw d = MakeSoftDraw(ToOutput(at, viewport_, offset_, impl_->outputHeight), {1, 1, 1, style.color.a}, {});
+      WholeImage(d, image);
+      impl_->canvas.Draw(image, d);
+    }
+    return;
+  }
   const TextImage image = text_.Get(text, style);
   if (!image.texture) return;
   const float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
   const float xs[] = {rect.x, rect.x + (rect.w - w) * 0.5f, rect.x + rect.w - w};
   // Whole pixels keep glyph edges sharp.
   const ScreenRect at{std::round(xs[static_cast<int>(style.align)]), std::round(rect.y + (rect.h - h) * 0.5f), w, h};
-  Modulate(image.texture, {1, 1, 1, style.color.a}, SDL_BLENDMODE_BLEND);
   const SDL_FRect dst = ToOutput(at, viewport_, offset_, impl_->outputHeight);
+  if (impl_->target) {
+    if (!image.pixels || image.pixels->Empty()) return;
+    SoftDraw d = MakeSoftDraw(dst, {1, 1, 1, style.color.a}, {});
+    WholeImage(d, *image.pixels);
+    impl_->canvas.Draw(*image.pixels, d);
+    return;
+  }
+  Modulate(image.texture, {1, 1, 1, style.color.a}, SDL_BLENDMODE_BLEND);
   SDL_RenderCopyF(renderer_, image.texture, nullptr, &dst);
+}
+
+namespace {
+
+// Labels longer than this go through the label cache.
+constexpr std::size_t kMaxScaledText = ComposedLabels::kMaxText;
+
+// A glyph of a label and where its fill image starts, in the glyph set's
+// pixels from the pen's start.
+struct PlacedGlyph {
+  const Glyph* glyph;
+  int x;
+};
+
+}  // namespace
+
+void DrawContext::DrawScaledText(std::string_view text, Vec2 center, const TextStyle& style, float enlarge) {
+  if (text.empty() || style.color.a <= 0) return;
+  Flush();
+  const bool glyphs = text.size() <= kMaxScaledText && TextCache::HasGlyphsFor(text);
+  if (glyphs && impl_->target) {
+    if (const ComposedLabels::Label* label = impl_->labels.Get(text_, text, style, false)) {
+      const SoftImage& image = label->image;
+      const float scale = style.pixelSize * enlarge / static_cast<float>(label->pixelSize);
+      const float w = static_cast<float>(image.Width()) * scale, h = static_cast<float>(image.Height()) * scale;
+      ScreenRect at{center.x - w * 0.5f, center.y - h * 0.5f, w, h};
+      // At its own size on whole pixels, as DrawText puts labels: nothing resampled.
+      if (std::fabs(scale - 1) < 1e-3f) at = {std::round(at.x), std::round(at.y), at.w, at.h};
+      SoftDraw d = MakeSoftDraw(ToOutput(at, viewport_, offset_, impl_->outputHeight), {1, 1, 1, style.color.a}, {});
+      WholeImage(d, image);
+      impl_->canvas.Draw(image, d);
+    }
+    return;
+  }
+  GlyphSet* set = glyphs ? text_.Glyphs(style.pixelSize, style.outline) : nullptr;
+  if (!set) {
+    TextStyle whole = style;
+    whole.pixelSize = style.pixelSize * enlarge;
+    whole.outline = std::round(style.outline * enlarge);
+    whole.align = TextAlign::Center;
+    DrawText(text, {center.x, center.y, 0, 0}, whole);
+    return;
+  }
+  // The pen runs from 0; the box around every image is what gets centred.
+  PlacedGlyph placed[kMaxScaledText];
+  int pen = 0, left = 0, right = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const Glyph* g = text_.GlyphOf(*set, text[i]);
+    placed[i] = {g, pen + g->left};
+    left = std::min(left, placed[i].x);
+    right = std::max(right, placed[i].x + g->width);
+    pen += g->advance + (i + 1 < text.size() ? text_.Kerning(*set, text[i], text[i + 1]) : 0);
+    right = std::max(right, pen);
+  }
+  const float scale = style.pixelSize * enlarge / static_cast<float>(set->pixelSize);
+  const float height = static_cast<float>(set->height);
+  // The label's bottom left in play-field pixels; at its own size on whole
+  // pixels, as DrawText puts labels, so nothing is resampled.
+  float x0 = center.x - static_cast<float>(left + right) * 0.5f * scale, y0 = center.y - height * 0.5f * scale;
+  if (std::fabs(scale - 1) < 1e-3f) {
+    x0 = std::round(center.x - static_cast<float>(right - left) * 0.5f) - static_cast<float>(left);
+    y0 = std::round(center.y - height * 0.5f);
+  }
+  const float o = static_cast<float>(set->outline);
+  // All outlines first, then all fills: a neighbour's outline never covers a fill.
+  const Color outlineTint{style.outlineColor.r, style.outlineColor.g, style.outlineColor.b,
+                          style.outlineColor.a * style.color.a};
+  for (int pass = set->outline > 0 ? 0 : 1; pass < 2; ++pass) {
+    const bool outline = pass == 0;
+    const Color tint = outline ? outlineTint : style.color;
+    const float grow = outline ? o : 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const Glyph& g = *placed[i].glyph;
+      if (g.width <= 0) continue;
+      const ScreenRect rect{x0 + (static_cast<float>(placed[i].x) - grow) * scale, y0 - grow * scale,
+                            (static_cast<float>(g.width) + 2 * grow) * scale, (height + 2 * grow) * scale};
+      const SDL_FRect dst = ToOutput(rect, viewport_, offset_, impl_->outputHeight);
+      if (impl_->target) {
+        const SoftImage& image = outline ? g.outlinePixels : g.fillPixels;
+        if (image.Empty()) continue;
+        SoftDraw d = MakeSoftDraw(dst, tint, {});
+        WholeImage(d, image);
+        impl_->canvas.Draw(image, d);
+      } else if (SDL_Texture* t = outline ? g.outline : g.fill) {
+        Modulate(t, tint, SDL_BLENDMODE_BLEND);
+        SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+      }
+    }
+  }
 }
 
 void DrawContext::ForgetSprite(const Sprite& sprite) {
   Drop(impl_->sprites, &sprite);
   Drop(impl_->silhouettes, &sprite);
+  impl_->softSprites.Forget(&sprite);
 }
 
-void DrawContext::ForgetTexture(const Texture2D& texture) { Drop(impl_->images, &texture); }
+void DrawContext::ForgetTexture(const Texture2D& texture) {
+  Drop(impl_->images, &texture);
+  impl_->softImages.Forget(&texture);
+}
 
 std::size_t DrawContext::UploadCount() const {
-  return impl_->sprites.size() + impl_->silhouettes.size() + impl_->images.size();
+  return impl_->sprites.size() + impl_->silhouettes.size() + impl_->images.size() + impl_->softSprites.map.size() +
+         impl_->softImages.map.size();
+}
+
+void DrawContext::Flush() {
+  if (!impl_->clearPending) return;
+  impl_->clearPending = false;
+  const SDL_FRect r = ToOutput({0, 0, viewport_.w, viewport_.h}, viewport_, {}, impl_->outputHeight);
+  FillOutput(renderer_, &impl_->canvas, r, impl_->clearColor, false);
 }
 
 }  // namespace nf

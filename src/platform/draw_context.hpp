@@ -1,6 +1,7 @@
-// What a frame is drawn with: an SDL renderer (a window's, or a software one
-// on an offscreen surface), the text cache and uploaded sprite textures.
-// Coordinates are screen pixels of the play field, origin bottom left, y up.
+// What a frame is drawn with: an SDL renderer (a window's), or the engine's
+// own rasteriser on an offscreen surface, the text cache and the sprites'
+// uploaded images. Coordinates are screen pixels of the play field, origin
+// bottom left, y up.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "platform/sprite.hpp"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace nf {
 
@@ -38,6 +40,9 @@ class DrawContext {
  public:
   // `viewport` is where the play field sits in the renderer's output (letterboxing).
   DrawContext(SDL_Renderer* renderer, TextCache& text, ScreenRect viewport);
+  // Draws into `target`'s RGBA32 pixels with the engine's rasteriser instead
+  // of through the renderer, which then only makes the text cache's textures.
+  DrawContext(SDL_Renderer* renderer, TextCache& text, ScreenRect viewport, SDL_Surface* target);
   ~DrawContext();
   DrawContext(const DrawContext&) = delete;
   DrawContext& operator=(const DrawContext&) = delete;
@@ -66,6 +71,17 @@ class DrawContext {
   void DrawTexture(const Texture2D& texture, ScreenRect rect, Color tint);
   // Aligned in `rect` horizontally by style.align, centred vertically.
   void DrawText(std::string_view text, ScreenRect rect, const TextStyle& style);
+  // Centred on `center` both ways at any, also fractional, style.pixelSize
+  // (style.outline in pixels at that size): put together from cached glyphs,
+  // so a label that shrinks, grows or pops rasterises nothing new. `enlarge`
+  // draws it that much larger from the same glyphs, for a moment (a pop).
+  // Text beyond printable ASCII goes through DrawText.
+  void DrawScaledText(std::string_view text, Vec2 center, const TextStyle& style, float enlarge = 1);
+  // True when drawing with the engine's rasteriser.
+  bool Software() const;
+  // Puts down what is held back (a clear waiting to see whether a gradient
+  // over the whole field makes it unnecessary): call before reading pixels.
+  void Flush();
 
   // Drops uploaded textures of sprites that no longer exist.
   void ForgetSprite(const Sprite& sprite);

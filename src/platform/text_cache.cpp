@@ -1,5 +1,6 @@
 // The label cache: font lookup, one font per whole pixel size, rasterising
-// with an optional outline pass, and least-recently-used eviction.
+// with an optional outline pass, least-recently-used eviction; and the glyph
+// sets, evicted the same way.
 #include "platform/text_cache.hpp"
 
 #include <SDL.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <system_error>
 
 namespace nf {
@@ -20,6 +22,10 @@ constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSan
 constexpr const char* kFontRoot = "/usr/share/fonts";
 constexpr int kMinPixelSize = 4;
 constexpr int kMaxPixelSize = 512;
+// Size steps grow by a tenth: drawn at most 10% smaller than rasterised,
+// glyphs stay as sharp as labels rasterised at their exact size.
+constexpr float kStepGrowth = 1.1f;
+constexpr SDL_Color kWhite{255, 255, 255, 255};
 
 bool IsFile(const std::string& path) {
   std::error_code ec;
@@ -79,6 +85,7 @@ TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath, std::size_t c
   assert(capacity > 0 && "TextCache: a cache needs room for at least one label");
   entries_.resize(std::max<std::size_t>(capacity, 1));
   index_.reserve(entries_.size() * 2);
+  glyphSets_.resize(kGlyphSets);
   if (fontPath_.empty()) fontPath_ = FindFont(&error_);
   EnsureTtf();
   if (!fontPath_.empty() && !FontFor(kMinPixelSize)) {
@@ -88,7 +95,15 @@ TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath, std::size_t c
 
 TextCache::~TextCache() {
   for (Entry& e : entries_) Release(e);
+  for (GlyphSet& set : glyphSets_) ReleaseGlyphs(set);
   for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+}
+
+void TextCache::KeepPixels(bool keep) {
+  if (keep == keepPixels_) return;
+  keepPixels_ = keep;
+  for (Entry& e : entries_) Release(e);
+  for (GlyphSet& set : glyphSets_) ReleaseGlyphs(set);
 }
 
 TextCache::Key TextCache::MakeKey(const TextStyle& style) {
@@ -154,6 +169,7 @@ TextImage TextCache::Get(std::string_view text, const TextStyle& style) {
   }
   slot.used = true;
   index_[hash] = static_cast<std::size_t>(&slot - entries_.data());
+  slot.image.pixels = keepPixels_ ? &slot.pixels : nullptr;
   return slot.image;
 }
 
@@ -191,11 +207,155 @@ bool TextCache::Rasterise(Entry& entry) {
     }
   }
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, image);
-  entry.image = {texture, image->w, image->h};
+  entry.image = {texture, image->w, image->h, nullptr};
+  if (keepPixels_) KeepSurface(image, entry.pixels);
   SDL_FreeSurface(image);
   if (!texture) return false;
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   return true;
+}
+
+void TextCache::KeepSurface(SDL_Surface* surface, SoftImage& into) {
+  // Only ever drawn at its own size or a little smaller: no half-size levels.
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!rgba) {
+    into.Clear();
+    return;
+  }
+  into.Assign(static_cast<const std::uint8_t*>(rgba->pixels), rgba->w, rgba->h, rgba->pitch, 1);
+  SDL_FreeSurface(rgba);
+}
+
+int TextCache::SizeStep(float pixelSize) {
+  // Never below the size asked for: glyphs are only ever scaled down.
+  const int want = std::clamp(static_cast<int>(std::ceil(pixelSize - 0.01f)), kMinPixelSize, kMaxPixelSize);
+  int step = kMinPixelSize;
+  while (step < want) step = std::max(step + 1, static_cast<int>(std::lround(step * kStepGrowth)));
+  return std::min(step, kMaxPixelSize);
+}
+
+bool TextCache::HasGlyphsFor(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= GlyphSet::kFirst && c <= GlyphSet::kLast; });
+}
+
+GlyphSet* TextCache::Glyphs(float pixelSize, float outline) {
+  if (!HasFont() || !(pixelSize > 0)) return nullptr;
+  const int step = SizeStep(pixelSize);
+  return GlyphsAt(step, std::max(0, static_cast<int>(std::lround(outline * static_cast<float>(step) / pixelSize))));
+}
+
+GlyphSet* TextCache::GlyphsAt(int pixelSize, int outline) {
+  if (!HasFont()) return nullptr;
+  const int step = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
+  const int outlinePx = std::max(0, outline);
+  ++clock_;
+  // A free slot first, else the least recently used.
+  auto betterVictim = [](const GlyphSet& a, const GlyphSet& b) {
+    return a.used != b.used ? !a.used : a.lastUse < b.lastUse;
+  };
+  GlyphSet* victim = &glyphSets_[0];
+  for (GlyphSet& set : glyphSets_) {
+    if (set.used && set.pixelSize == step && set.outline == outlinePx) {
+      set.lastUse = clock_;
+      return &set;
+    }
+    if (betterVictim(set, *victim)) victim = &set;
+  }
+  TTF_Font* font = FontFor(step);
+  if (!font) return nullptr;
+  ReleaseGlyphs(*victim);
+  victim->pixelSize = step;
+  victim->outline = outlinePx;
+  victim->kerning.fill(GlyphSet::kUnknownKerning);
+  // Numbers are what labels mostly show: their pairs now, with the set, and
+  // not one by one in later frames (each first ask loads glyphs).
+  for (char a = '0'; a <= '9'; ++a) {
+    for (char b = '0'; b <= '9'; ++b) Kerning(*victim, a, b);
+  }
+  victim->height = TTF_FontHeight(font);
+  victim->lastUse = clock_;
+  victim->used = true;
+  return victim;
+}
+
+const Glyph* TextCache::GlyphOf(GlyphSet& set, char c) {
+  if (c < GlyphSet::kFirst || c > GlyphSet::kLast) return nullptr;
+  Glyph& glyph = set.glyphs[static_cast<std::size_t>(c - GlyphSet::kFirst)];
+  if (!glyph.ready) {
+    glyph.ready = true;
+    if (!RasteriseGlyph(set, c, glyph)) glyph.width = 0;
+  }
+  return &glyph;
+}
+
+int TextCache::Kerning(GlyphSet& set, char left, char right) {
+  constexpr int kCount = GlyphSet::kLast - GlyphSet::kFirst + 1;
+  const bool known = left >= GlyphSet::kFirst && left <= GlyphSet::kLast && right >= GlyphSet::kFirst &&
+                     right <= GlyphSet::kLast;
+  std::int8_t* slot = known ? &set.kerning[static_cast<std::size_t>((left - GlyphSet::kFirst) * kCount +
+                                                                   (right - GlyphSet::kFirst))]
+                            : nullptr;
+  if (slot && *slot != GlyphSet::kUnknownKerning) return *slot;
+  TTF_Font* font = FontFor(set.pixelSize);
+  if (!font) return 0;
+  const int k =
+      TTF_GetFontKerningSizeGlyphs32(font, static_cast<unsigned char>(left), static_cast<unsigned char>(right));
+  if (slot) *slot = static_cast<std::int8_t>(std::clamp(k, -127, 127));
+  return k;
+}
+
+bool TextCache::RasteriseGlyph(const GlyphSet& set, char c, Glyph& glyph) {
+  TTF_Font* font = FontFor(set.pixelSize);
+  if (!font) return false;
+  const Uint32 ch = static_cast<unsigned char>(c);
+  int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+  if (TTF_GlyphMetrics32(font, ch, &minX, &maxX, &minY, &maxY, &advance) != 0) return false;
+  glyph.advance = advance;
+  // A one-character image starts at the pen, or where the ink reaches further left.
+  glyph.left = std::min(0, minX);
+  if (c == ' ') return true;  // nothing to draw, only the advance
+  ++rasterisations_;
+  SDL_Surface* fill = TTF_RenderGlyph32_Blended(font, ch, kWhite);
+  if (!fill) return false;
+  glyph.width = fill->w;
+  SDL_Surface* outline = nullptr;
+  if (set.outline > 0) {
+    TTF_SetFontOutline(font, set.outline);
+    outline = TTF_RenderGlyph32_Blended(font, ch, kWhite);
+    TTF_SetFontOutline(font, 0);
+  }
+  if (keepPixels_) {
+    KeepSurface(fill, glyph.fillPixels);
+    if (outline) KeepSurface(outline, glyph.outlinePixels);
+  } else {
+    glyph.fill = SDL_CreateTextureFromSurface(renderer_, fill);
+    if (outline) glyph.outline = SDL_CreateTextureFromSurface(renderer_, outline);
+    for (SDL_Texture* t : {glyph.fill, glyph.outline}) {
+      if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    }
+  }
+  SDL_FreeSurface(fill);
+  if (outline) SDL_FreeSurface(outline);
+  return true;
+}
+
+void TextCache::ReleaseGlyphs(GlyphSet& set) {
+  for (Glyph& g : set.glyphs) {
+    if (g.fill) SDL_DestroyTexture(g.fill);
+    if (g.outline) SDL_DestroyTexture(g.outline);
+    g.fill = g.outline = nullptr;
+    // Cleared, not freed: the next set to use this slot reuses the memory.
+    g.fillPixels.Clear();
+    g.outlinePixels.Clear();
+    g.ready = false;
+    g.width = g.left = g.advance = 0;
+  }
+  set.used = false;
+}
+
+std::size_t TextCache::GlyphSetsInUse() const {
+  return static_cast<std::size_t>(
+      std::count_if(glyphSets_.begin(), glyphSets_.end(), [](const GlyphSet& s) { return s.used; }));
 }
 
 void TextCache::Release(Entry& entry) {
@@ -205,6 +365,7 @@ void TextCache::Release(Entry& entry) {
   }
   if (entry.image.texture) SDL_DestroyTexture(entry.image.texture);
   entry.image = {};
+  entry.pixels.Clear();
   entry.used = false;
 }
 

@@ -1,5 +1,5 @@
 // Drawing a world-space label: the height follows the object's scale and a
-// draw-time pop, the text goes through the renderer's text cache.
+// draw-time pop, the text is put together from the text cache's glyphs.
 #include "platform/world_text.hpp"
 
 #include <algorithm>
@@ -12,9 +12,9 @@
 namespace nf {
 namespace {
 
-// The pop eases back in a few whole steps rather than smoothly: every drawn
-// size is a separate text-cache entry, so a smooth ease would rasterise the
-// label anew on every frame of the pop.
+// The pop eases back in a few whole steps rather than smoothly: a label
+// beyond the glyph sets' characters goes through the label cache, where
+// every drawn size is a separate entry rasterised anew.
 constexpr float kPopSteps = 3;
 // Below this the label is unreadable anyway and not worth a cache entry.
 constexpr float kMinPixelHeight = 3;
@@ -52,14 +52,16 @@ void WorldText::Draw(DrawContext& ctx, const Camera& camera) {
   const ScreenSize& screen = GetWorld().screen;
   if (at.x + reach < 0 || at.y + reach < 0 || at.x - reach > screen.width || at.y - reach > screen.height) return;
 
+  // From cached glyphs: a ball's every size and pop step costs no
+  // rasterising. The pop enlarges the label of the object's size.
+  const float pop = PopScale();
   TextStyle style;
-  style.pixelSize = pixels;
+  style.pixelSize = pixels / pop;
   style.color = color;
   style.align = TextAlign::Center;
-  style.outline = std::round(pixels * outlineShare);
+  style.outline = style.pixelSize * outlineShare;
   style.outlineColor = outlineColor;
-  // An empty rect at the point: DrawText centres the label on it both ways.
-  ctx.DrawText(text, ScreenRect{at.x, at.y, 0, 0}, style);
+  ctx.DrawScaledText(text, {at.x, at.y}, style, pop);
 }
 
 void WorldText::OnEnable() { GetWorld().Render().Add(*this); }

@@ -1,9 +1,14 @@
 // Drawing: sprite bounds, frames drawn offscreen and read back, sorting,
-// particle bursts, text labels and their cache, and the sprite painter.
+// particle bursts, the software canvas, text labels, glyphs and their
+// caches, and the sprite painter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +20,7 @@
 #include "platform/particle_system.hpp"
 #include "platform/render_system.hpp"
 #include "platform/scene.hpp"
+#include "platform/soft_canvas.hpp"
 #include "platform/sprite_painter.hpp"
 #include "platform/sprite_renderer.hpp"
 #include "platform/text_cache.hpp"
@@ -497,6 +503,237 @@ TEST_F(ParticleDrawTest, ParticlesAreDrawnInTheWorldPassBySortingOrder) {
   EXPECT_PRED2(NearPred, At(45, 80 + 20), kGreen) << "a small dot stays small";
 }
 
+
+// ---------------------------------------------------------------- software canvas
+
+// A frame buffer with a canvas on it, filled with a colour ramp so that every
+// blend shows.
+struct CanvasFrame {
+  static constexpr int kW = 96, kH = 80;
+  std::vector<std::uint8_t> px = std::vector<std::uint8_t>(kW * kH * 4);
+  SoftCanvas canvas;
+
+  CanvasFrame() {
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        std::uint8_t* p = &px[(static_cast<std::size_t>(y) * kW + x) * 4];
+        p[0] = static_cast<std::uint8_t>(x * 2), p[1] = static_cast<std::uint8_t>(y * 3), p[2] = 90, p[3] = 255;
+      }
+    }
+    canvas.Attach(px.data(), kW, kH, kW * 4);
+  }
+  const std::uint8_t* At(int x, int y) const { return &px[(static_cast<std::size_t>(y) * kW + x) * 4]; }
+};
+
+SoftImage ImageOf(const Sprite& s) {
+  SoftImage image;
+  image.Assign(s.rgba.data(), s.width, s.height, s.width * 4);
+  return image;
+}
+
+// A shaded ball, a ring with a hole, and scattered blocks with holes between:
+// smooth, sparse and hard-edged ink.
+std::vector<SpritePtr> TestImages() {
+  auto ball = Sprite::Make("Ball", 48, 48, {1, 1});
+  paint::ShadedCircle(*ball, {24, 24}, 20, Color{0.8f, 0.3f, 0.2f, 1});
+  auto ring = Sprite::Make("Ring", 64, 64, {1, 1});
+  paint::StrokeRing(*ring, {32, 32}, 26, 4, Color{0.3f, 0.9f, 1, 1});
+  auto blocks = Sprite::Make("Blocks", 37, 29, {1, 1});
+  std::mt19937 random(5);
+  for (int y = 0; y < blocks->height; ++y) {
+    for (int x = 0; x < blocks->width; ++x) {
+      if ((x / 4 + y / 3 + static_cast<int>(random() % 3)) % 3 != 0) continue;
+      std::uint8_t* p = &blocks->rgba[(static_cast<std::size_t>(y) * blocks->width + x) * 4];
+      p[0] = static_cast<std::uint8_t>(random()), p[1] = static_cast<std::uint8_t>(random());
+      p[2] = static_cast<std::uint8_t>(random()), p[3] = static_cast<std::uint8_t>(60 + random() % 196);
+    }
+  }
+  return {ball, ring, blocks};
+}
+
+// Draws that cover the canvas's paths: scaled up and down past a level,
+// mirrored, turned, added, filled with a colour, tinted, partial, clipped.
+std::vector<SoftDraw> TestDraws(const SoftImage& image) {
+  auto make = [&](float x, float y, float w, float h) {
+    SoftDraw d;
+    d.srcW = static_cast<float>(image.Width());
+    d.srcH = static_cast<float>(image.Height());
+    d.x = x, d.y = y, d.w = w, d.h = h;
+    return d;
+  };
+  std::vector<SoftDraw> draws;
+  draws.push_back(make(3.3f, 2.7f, 81.5f, 70.2f));     // larger
+  draws.push_back(make(10.6f, 12.1f, 33.4f, 29.8f));   // smaller
+  draws.push_back(make(40.2f, 30.9f, 9.7f, 8.3f));     // much smaller: a lower level
+  SoftDraw flipped = make(5.5f, 4.5f, 60.3f, 55.1f);
+  flipped.flipX = flipped.flipY = true;
+  draws.push_back(flipped);
+  SoftDraw turned = make(20.1f, 10.4f, 50.6f, 40.2f);
+  turned.degrees = 33;
+  draws.push_back(turned);
+  SoftDraw added = make(2.2f, 8.8f, 88.0f, 30.5f);
+  added.blend = SoftBlend::Add;
+  draws.push_back(added);
+  SoftDraw smallAdded = make(30.4f, 20.6f, 14.2f, 11.9f);  // half size or less: the nearest texels
+  smallAdded.blend = SoftBlend::Add;
+  smallAdded.flipX = true;
+  draws.push_back(smallAdded);
+  SoftDraw silhouette = make(12.0f, 6.0f, 70.0f, 66.0f);
+  silhouette.silhouette = true;
+  silhouette.tint[0] = 1, silhouette.tint[1] = 0.9f, silhouette.tint[2] = 0.2f, silhouette.tint[3] = 0.7f;
+  draws.push_back(silhouette);
+  SoftDraw tinted = make(-20.5f, -15.5f, 90.0f, 80.0f);  // partly off the canvas
+  tinted.tint[0] = 0.3f, tinted.tint[1] = 0.6f, tinted.tint[2] = 1, tinted.tint[3] = 0.55f;
+  draws.push_back(tinted);
+  SoftDraw part = make(8.0f, 8.0f, 40.0f, 60.0f);
+  part.srcX = 3, part.srcY = 5;
+  part.srcW = static_cast<float>(std::min(image.Width() - 6, 30));
+  part.srcH = static_cast<float>(std::min(image.Height() - 9, 40));
+  draws.push_back(part);
+  return draws;
+}
+
+TEST(SoftCanvasTest, WideAndNarrowKernelsDrawTheSamePixels) {
+  if (!SoftCanvas::HasWideKernels()) GTEST_SKIP() << "no AVX2 on this processor: only one set of kernels";
+  for (const SpritePtr& sprite : TestImages()) {
+    const SoftImage image = ImageOf(*sprite);
+    const std::vector<SoftDraw> draws = TestDraws(image);
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << sprite->name << " draw " << i);
+      CanvasFrame wide, narrow;
+      narrow.canvas.SetWideKernels(false);
+      wide.canvas.Draw(image, draws[i]);
+      narrow.canvas.Draw(image, draws[i]);
+      EXPECT_EQ(wide.px, narrow.px);
+      EXPECT_NE(wide.px, CanvasFrame().px) << "the draw left a mark";
+    }
+  }
+}
+
+TEST(SoftCanvasTest, SkippingEmptyTexelsNeverLosesInk) {
+  // The same images with every empty texel made barely there: nothing is
+  // skipped then, and the frames may differ by rounding only.
+  for (const SpritePtr& sprite : TestImages()) {
+    Sprite filled = *sprite;
+    for (std::size_t i = 0; i + 3 < filled.rgba.size(); i += 4) {
+      if (filled.rgba[i + 3] == 0) filled.rgba[i + 3] = 1;
+    }
+    const SoftImage sparse = ImageOf(*sprite), dense = ImageOf(filled);
+    const std::vector<SoftDraw> draws = TestDraws(sparse);
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << sprite->name << " draw " << i);
+      CanvasFrame a, b;
+      a.canvas.Draw(sparse, draws[i]);
+      b.canvas.Draw(dense, draws[i]);
+      int worst = 0;
+      for (std::size_t k = 0; k < a.px.size(); ++k) worst = std::max(worst, std::abs(a.px[k] - b.px[k]));
+      EXPECT_LE(worst, 3);
+    }
+  }
+}
+
+TEST(SoftCanvasTest, BlendsFollowTheirFormulas) {
+  auto solid = Sprite::Make("Solid", 8, 8, {1, 1});
+  paint::Clear(*solid, Color{1, 0, 0, 1});
+  const SoftImage red = ImageOf(*solid);
+  const struct {
+    const char* name;
+    SoftBlend blend;
+    float tint[4];
+    bool silhouette;
+    std::array<int, 4> frame, want;
+  } cases[] = {
+      {"half red over blue", SoftBlend::Over, {1, 1, 1, 0.5f}, false, {0, 0, 255, 255}, {128, 0, 127, 255}},
+      {"opaque covers", SoftBlend::Over, {1, 1, 1, 1}, false, {10, 200, 30, 255}, {255, 0, 0, 255}},
+      {"over a clear frame builds alpha", SoftBlend::Over, {1, 1, 1, 0.25f}, false, {0, 0, 0, 0}, {64, 0, 0, 64}},
+      {"tint multiplies", SoftBlend::Over, {0.5f, 1, 1, 1}, false, {0, 0, 0, 255}, {128, 0, 0, 255}},
+      {"light adds and saturates", SoftBlend::Add, {1, 1, 1, 0.5f}, false, {200, 40, 50, 77}, {255, 40, 50, 77}},
+      {"a silhouette takes the colour", SoftBlend::Over, {0, 1, 0, 1}, true, {0, 0, 255, 255}, {0, 255, 0, 255}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> px(16 * 16 * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+      for (int k = 0; k < 4; ++k) px[i + k] = static_cast<std::uint8_t>(c.frame[k]);
+    }
+    SoftCanvas canvas;
+    canvas.Attach(px.data(), 16, 16, 16 * 4);
+    SoftDraw d;
+    d.srcW = d.srcH = 8;
+    d.x = 4, d.y = 4, d.w = d.h = 8;
+    std::copy(std::begin(c.tint), std::end(c.tint), d.tint);
+    d.blend = c.blend;
+    d.silhouette = c.silhouette;
+    canvas.Draw(red, d);
+    const std::uint8_t* inside = &px[(8 * 16 + 8) * 4];
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(inside[k], c.want[k], 2) << "channel " << k;
+    const std::uint8_t* outside = &px[(2 * 16 + 2) * 4];
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(outside[k], c.frame[k]) << "untouched outside, channel " << k;
+  }
+}
+
+TEST(SoftCanvasTest, DrawsCoverThePixelsWhoseCentresTheyContainWithinTheClip) {
+  auto solid = Sprite::Make("Solid", 4, 4, {1, 1});
+  paint::Clear(*solid, Color{1, 1, 1, 1});
+  const SoftImage white = ImageOf(*solid);
+  std::vector<std::uint8_t> px(32 * 32 * 4, 0);
+  SoftCanvas canvas;
+  canvas.Attach(px.data(), 32, 32, 32 * 4);
+  canvas.SetClip(0, 0, 32, 20);
+  SoftDraw d;
+  d.srcW = d.srcH = 4;
+  d.x = 10.4f, d.y = 5.6f, d.w = 10.2f, d.h = 30;  // columns 10..20, rows 6.. cut at 20
+  canvas.Draw(white, d);
+  auto lit = [&](int x, int y) { return px[(static_cast<std::size_t>(y) * 32 + x) * 4] > 0; };
+  EXPECT_FALSE(lit(9, 10));
+  EXPECT_TRUE(lit(10, 10));
+  EXPECT_TRUE(lit(20, 10));
+  EXPECT_FALSE(lit(21, 10));
+  EXPECT_FALSE(lit(15, 5));
+  EXPECT_TRUE(lit(15, 6));
+  EXPECT_TRUE(lit(15, 19));
+  EXPECT_FALSE(lit(15, 20)) << "the clip holds";
+}
+
+TEST(SoftCanvasTest, SmallDrawsAverageFineDetailButLightKeepsItsThinRays) {
+  // A one-texel checker laid over black at an eighth of its size: grey from
+  // the smaller levels, not one of its two colours by chance.
+  auto checker = Sprite::Make("Checker", 64, 64, {1, 1});
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      std::uint8_t* p = &checker->rgba[(static_cast<std::size_t>(y) * 64 + x) * 4];
+      p[0] = p[1] = p[2] = (x + y) % 2 ? 255 : 0;
+      p[3] = 255;
+    }
+  }
+  std::vector<std::uint8_t> px(16 * 16 * 4, 0);
+  SoftCanvas canvas;
+  canvas.Attach(px.data(), 16, 16, 16 * 4);
+  SoftDraw d;
+  d.srcW = d.srcH = 64;
+  d.x = d.y = 4, d.w = d.h = 8;
+  canvas.Draw(ImageOf(*checker), d);
+  for (int y = 4; y < 12; ++y) {
+    for (int x = 4; x < 12; ++x) EXPECT_NEAR(px[(static_cast<std::size_t>(y) * 16 + x) * 4], 128, 24) << x << "," << y;
+  }
+
+  // A star's one-texel ray, added at a seventh of its size on whole pixels:
+  // still there, at full strength, along the middle row.
+  auto ray = Sprite::Make("Ray", 49, 49, {1, 1});
+  for (int x = 2; x < 47; ++x) {
+    std::uint8_t* p = &ray->rgba[(static_cast<std::size_t>(24) * 49 + x) * 4];
+    p[0] = p[1] = p[2] = p[3] = 255;
+  }
+  std::fill(px.begin(), px.end(), 0);
+  d.srcW = d.srcH = 49;
+  d.x = d.y = 4, d.w = d.h = 7;
+  d.blend = SoftBlend::Add;
+  canvas.Draw(ImageOf(*ray), d);
+  EXPECT_GT(px[(7 * 16 + 7) * 4], 200) << "the middle of the ray";
+  EXPECT_GT(px[(7 * 16 + 5) * 4], 200) << "along it";
+  EXPECT_EQ(px[(5 * 16 + 7) * 4], 0) << "nothing above it";
+}
+
 // ---------------------------------------------------------------- text
 
 class TextDrawTest : public OffscreenDrawTest {
@@ -603,6 +840,115 @@ TEST_F(TextDrawTest, TheCacheRasterisesEachLabelOnceAndEvictsTheLeastRecentlyUse
 
   EXPECT_EQ(cache.Get("", style).texture, nullptr);
   EXPECT_EQ(cache.Rasterisations(), before + 1) << "nothing to draw, nothing rasterised";
+}
+
+// Where a frame's red or blue ink is: its box, amount and middle.
+struct InkShape {
+  int minX = 1 << 20, maxX = -1, minY = 1 << 20, maxY = -1, count = 0;
+  double cx = 0, cy = 0;
+};
+
+InkShape ShapeOf(const Texture2D& t) {
+  InkShape ink;
+  for (int y = 0; y < t.Height(); ++y) {
+    for (int x = 0; x < t.Width(); ++x) {
+      const std::uint8_t* p = &t.Pixels()[(static_cast<std::size_t>(y) * t.Width() + x) * 4];
+      if (p[0] <= 120 && p[2] <= 120) continue;
+      ink.minX = std::min(ink.minX, x), ink.maxX = std::max(ink.maxX, x);
+      ink.minY = std::min(ink.minY, y), ink.maxY = std::max(ink.maxY, y);
+      ++ink.count;
+      ink.cx += x, ink.cy += y;
+    }
+  }
+  if (ink.count) ink.cx /= ink.count, ink.cy /= ink.count;
+  return ink;
+}
+
+TEST_F(TextDrawTest, TextsPutTogetherFromGlyphsLookLikeTheFontsOwnLabels) {
+  if (FontMissing()) GTEST_SKIP() << target->Text().Error();
+  LoadScene([&](Scene& s) { AddCamera(s); });
+  const struct {
+    float size;
+    bool exact;  // a size step of its own: the glyphs are drawn 1:1
+  } sizes[] = {{23, true}, {22, false}, {31, true}};
+  for (const auto& size : sizes) {
+    for (const char* text : {"48", "10", "7", "AV"}) {
+      SCOPED_TRACE(::testing::Message() << text << " at " << size.size);
+      ASSERT_EQ(TextCache::SizeStep(size.size) == size.size, size.exact);
+      TextStyle style;
+      style.pixelSize = size.size;
+      style.outline = std::round(size.size * 0.12f);
+      style.outlineColor = {0, 0, 1, 1};
+      style.color = kRed;
+      // The font's own label, as the cache rasterised it, where DrawText puts it.
+      const TextImage image = target->Text().Get(text, style);
+      ASSERT_NE(image.pixels, nullptr);
+      world->Render().drawUi = {};
+      Draw();
+      Texture2D whole = frame;
+      SoftCanvas canvas;
+      canvas.Attach(whole.Pixels().data(), kW, kH, kW * 4);
+      SoftDraw d;
+      d.srcW = d.w = static_cast<float>(image.width);
+      d.srcH = d.h = static_cast<float>(image.height);
+      d.x = std::round(45 - d.w * 0.5f);
+      d.y = static_cast<float>(kH) - std::round(80 - d.h * 0.5f) - d.h;
+      canvas.Draw(*image.pixels, d);
+      world->Render().drawUi = [&](DrawContext& ctx) { ctx.DrawScaledText(text, {45, 80}, style); };
+      Draw();
+      const InkShape a = ShapeOf(whole), b = ShapeOf(frame);
+      ASSERT_GT(a.count, 60);
+      EXPECT_NEAR(b.minX, a.minX, 1);
+      EXPECT_NEAR(b.maxX, a.maxX, 1);
+      EXPECT_NEAR(b.minY, a.minY, 1);
+      EXPECT_NEAR(b.maxY, a.maxY, 1);
+      EXPECT_NEAR(b.count, a.count, a.count * 0.06);
+      EXPECT_NEAR(b.cx, a.cx, 0.75);
+      EXPECT_NEAR(b.cy, a.cy, 0.75);
+      // Numbers come out pixel for pixel; a kerned pair may sit a pixel apart.
+      if (!size.exact || !std::isdigit(static_cast<unsigned char>(text[0]))) continue;
+      int differing = 0;
+      for (std::size_t i = 0; i < frame.Pixels().size(); i += 4) {
+        const std::uint8_t* p = &whole.Pixels()[i];
+        const std::uint8_t* q = &frame.Pixels()[i];
+        differing += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 96 ? 1 : 0;
+      }
+      EXPECT_LT(differing, a.count / 20) << "the same glyphs in the same places, outlines under the fills";
+    }
+  }
+}
+
+TEST_F(TextDrawTest, GlyphSetsComeInSizeStepsWithTexturesOrPixels) {
+  if (FontMissing()) GTEST_SKIP() << target->Text().Error();
+  for (float size : {4.0f, 9.5f, 23.0f, 23.2f, 57.7f, 130.0f}) {
+    const int step = TextCache::SizeStep(size);
+    EXPECT_GE(step, size - 0.01f) << size;
+    EXPECT_LE(static_cast<float>(step), std::max(size * 1.1f + 1, 4.0f)) << "never blurred much by scaling down";
+  }
+  TextCache cache(target->Context().Renderer(), target->Text().FontPath(), 4);
+  GlyphSet* set = cache.Glyphs(23.2f, 23.2f * 0.12f);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(cache.Glyphs(23.9f, 23.9f * 0.12f), set) << "one step, one set";
+  EXPECT_NE(cache.Glyphs(40, 4.8f), set);
+  const std::uint64_t before = cache.Rasterisations();
+  const Glyph* four = cache.GlyphOf(*set, '4');
+  ASSERT_NE(four, nullptr);
+  EXPECT_EQ(cache.GlyphOf(*set, '4'), four);
+  EXPECT_EQ(cache.Rasterisations(), before + 1) << "once per character and step";
+  EXPECT_NE(four->fill, nullptr);
+  EXPECT_NE(four->outline, nullptr) << "for the window's renderer: textures";
+  EXPECT_TRUE(four->fillPixels.Empty());
+  EXPECT_EQ(cache.GlyphOf(*set, '\n'), nullptr);
+  EXPECT_LT(cache.Kerning(*cache.Glyphs(60, 0), 'A', 'V'), 0) << "a pair the font kerns";
+
+  cache.KeepPixels(true);  // as a software target's cache does
+  set = cache.Glyphs(23.2f, 23.2f * 0.12f);
+  four = cache.GlyphOf(*set, '4');
+  EXPECT_EQ(four->fill, nullptr);
+  ASSERT_FALSE(four->fillPixels.Empty());
+  EXPECT_EQ(four->outlinePixels.Width(), four->fillPixels.Width() + 2 * set->outline);
+  EXPECT_EQ(four->outlinePixels.Height(), four->fillPixels.Height() + 2 * set->outline);
+  EXPECT_EQ(four->fillPixels.Height(), set->height);
 }
 
 // Sets an environment variable for one scope.

@@ -165,6 +165,34 @@ TEST_F(WorldTextTest, HiddenLabelsDrawNothing) {
   }
 }
 
+TEST_F(WorldTextTest, ShrinkingGrowingAndPoppingStopRasterisingOnceEverySizeWasSeen) {
+  if (FontMissing()) GTEST_SKIP() << target->Text().Error();
+  BuildBall({0, 0}, 1);
+  // A ball shrinking from full size to a third, its label popping on the way.
+  auto sweep = [&] {
+    for (float scale = 1; scale > 0.3f; scale -= 0.013f) {
+      ball->transform.SetLocalScale({scale, scale, 1});
+      if (static_cast<int>(scale * 1000) % 7 == 0) label->Pop(1.3f, 0.12f);
+      Draw();
+    }
+  };
+  sweep();
+  const std::uint64_t seen = target->Text().Rasterisations();
+  EXPECT_LE(target->Text().GlyphSetsInUse(), 20u) << "a few dozen glyphs, whatever the sizes";
+  sweep();
+  EXPECT_EQ(target->Text().Rasterisations(), seen) << "every size already has its glyphs";
+  ball->transform.SetLocalScale({0.77f, 0.77f, 1});
+  Step(12);  // the last pop is over
+  Draw();
+  const Ink swept = Measure();
+  BuildBall({0, 0}, 0.77f);
+  Draw();
+  const Ink fresh = Measure();
+  ASSERT_GT(fresh.count, 50);
+  EXPECT_NEAR(swept.Height(), fresh.Height(), 1) << "drawn at its size, as a new label would be";
+  EXPECT_NEAR(swept.count, fresh.count, fresh.count / 20);
+}
+
 TEST_F(WorldTextTest, AnUnchangedLabelIsRasterisedOnce) {
   if (FontMissing()) GTEST_SKIP() << target->Text().Error();
   BuildBall({0, 0}, 1);

@@ -1,5 +1,5 @@
-// The offscreen frame target. SDL's software renderer needs no video
-// subsystem, so this works with no display and without SDL_Init.
+// The offscreen frame target. SDL surfaces and its software renderer need no
+// video subsystem, so this works with no display and without SDL_Init.
 #include "platform/headless/offscreen_target.hpp"
 
 #include <SDL.h>
@@ -40,14 +40,16 @@ void OffscreenTarget::Build(ScreenSize size) {
   error_.clear();
   text_ = std::make_unique<TextCache>(renderer_);
   const ScreenRect field{0, 0, static_cast<float>(size_.width), static_cast<float>(size_.height)};
-  context_ = std::make_unique<DrawContext>(renderer_, *text_, field);
+  // The renderer only makes the text cache's textures: the frame itself is
+  // drawn by the engine's rasteriser, which needs no temporary surfaces.
+  context_ = std::make_unique<DrawContext>(renderer_, *text_, field, surface_);
 }
 
 void OffscreenTarget::DrawFrame(World& world) {
   if (world.screen.width != size_.width || world.screen.height != size_.height) Build(world.screen);
   if (!renderer_) return;
   world.Render().DrawFrame(*context_);
-  SDL_RenderFlush(renderer_);
+  context_->Flush();
   drawn_ = true;
 }
 

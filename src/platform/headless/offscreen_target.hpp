@@ -1,4 +1,4 @@
-// Drawing without a window: a software renderer on an RGBA surface of the
+// Drawing without a window: the engine's rasteriser on an RGBA surface of the
 // world's screen size, read back as pixels or saved as PNG.
 #pragma once
 #include <memory>

@@ -1,5 +1,6 @@
 // The night sky behind the play field: a blue-to-violet gradient and two
 // depths of stars drifting down, the near ones faster (parallax).
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -94,6 +95,15 @@ SpritePtr StarSprite() {
 
 float Fract(double v) { return static_cast<float>(v - std::floor(v)); }
 
+// A star covers an odd number of whole pixels and sits centred on one, so
+// that its middle row and column fall on the image's rays: a tiny star stays
+// a cross instead of a blur, and it drifts a whole pixel at a time.
+ScreenRect StarRect(Vec2 at, float px) {
+  const float side = 2 * std::round(std::max(0.0f, px - 1) * 0.5f) + 1;
+  const float cx = std::floor(at.x) + 0.5f, cy = std::floor(at.y) + 0.5f;
+  return {cx - side * 0.5f, cy - side * 0.5f, side, side};
+}
+
 template <std::size_t N>
 void DrawStars(DrawContext& ctx, const Sprite& image, const std::array<Star, N>& stars, const Layer& layer,
                double seconds) {
@@ -104,7 +114,7 @@ void DrawStars(DrawContext& ctx, const Sprite& image, const std::array<Star, N>&
     const Vec2 at{s.at.x * field.w, Fract(s.at.y - drift) * (field.h + px) - px * 0.5f};
     const float glow = s.brightness * (0.75f + 0.25f * std::sin(static_cast<float>(std::fmod(
                                                           seconds * s.twinkle + s.phase, 6.283185307179586))));
-    ctx.DrawSprite(image, {at.x - px * 0.5f, at.y - px * 0.5f, px, px}, {s.tint.r, s.tint.g, s.tint.b, glow});
+    ctx.DrawSprite(image, StarRect(at, px), {s.tint.r, s.tint.g, s.tint.b, glow});
   }
 }
 

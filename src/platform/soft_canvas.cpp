@@ -1,0 +1,873 @@
+// The software rasteriser: level building, and bilinear sampling with 8-bit
+// fixed-point weights in 16-bit lanes: two output pixels at a time with SSE2
+// (which Emscripten maps onto WebAssembly SIMD), four with AVX2 where the
+// processor has it. Every path computes the same bits.
+#include "platform/soft_canvas.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__) && !defined(NUMFALL_SOFT_CANVAS_SCALAR)
+#define NF_SOFT_SSE2 1
+#include <emmintrin.h>
+#else
+#define NF_SOFT_SSE2 0
+#endif
+
+// AVX2 code lives only in functions marked for it and is chosen at run time,
+// so the build needs no flags and runs on any x86-64.
+#if NF_SOFT_SSE2 && defined(__x86_64__) && defined(__GNUC__)
+#define NF_SOFT_AVX2 1
+#include <immintrin.h>
+#define NF_AVX2 __attribute__((target("avx2")))
+#else
+#define NF_SOFT_AVX2 0
+#endif
+
+namespace nf {
+namespace {
+
+constexpr int kFraction = 16;  // bits after the point of texel coordinates
+constexpr double kOne = 65536.0;
+
+std::uint8_t* Bytes(std::uint32_t* texel) { return reinterpret_cast<std::uint8_t*>(texel); }
+
+// What a run of output pixels needs besides where its texels are.
+struct Shading {
+  unsigned fy = 0;         // weight of the lower texel row, 0..127
+  std::uint16_t f[4]{};    // premultiplied tint, 0..256 per channel
+#if NF_SOFT_SSE2
+  __m128i factor{};        // the tint in the lanes of two pixels
+#endif
+};
+
+// Weights have 7 bits, so that a lerp a + ((b - a) * w >> 7) needs one
+// 16-bit multiply: the product of a difference and a weight fits in 16 bits.
+constexpr int kWeightShift = kFraction - 7;
+inline unsigned WeightOf(std::int32_t coordinate) { return static_cast<unsigned>(coordinate >> kWeightShift) & 0x7f; }
+
+#if NF_SOFT_SSE2
+
+inline __m128i Lerp16(__m128i a, __m128i b, __m128i w) {
+  return _mm_add_epi16(a, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b, a), w), 7));
+}
+
+// Two premultiplied pixels in 16-bit lanes put over or added to the two
+// frame pixels in the low half of `dst`; the result packed the same way.
+template <SoftBlend B>
+inline __m128i Put(__m128i px, __m128i dst) {
+  if constexpr (B == SoftBlend::Over) {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xff), 0xff);
+    const __m128i keep = _mm_sub_epi16(_mm_sub_epi16(_mm_set1_epi16(256), alpha), _mm_srli_epi16(alpha, 7));
+    const __m128i behind = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, _mm_setzero_si128()), keep), 8);
+    const __m128i sum = _mm_add_epi16(px, behind);
+    return _mm_packus_epi16(sum, sum);
+  } else {
+    // Light adds to the colour, saturating; the frame's alpha stays.
+    const __m128i colour = _mm_and_si128(px, _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1));
+    return _mm_adds_epu8(dst, _mm_packus_epi16(colour, colour));
+  }
+}
+
+inline Shading ShadingOf(const std::uint16_t f[4]) {
+  Shading s;
+  for (int i = 0; i < 4; ++i) s.f[i] = f[i];
+  s.factor = _mm_set_epi16(static_cast<short>(f[3]), static_cast<short>(f[2]), static_cast<short>(f[1]),
+                           static_cast<short>(f[0]), static_cast<short>(f[3]), static_cast<short>(f[2]),
+                           static_cast<short>(f[1]), static_cast<short>(f[0]));
+  return s;
+}
+
+// Two output pixels from their 2 x 2 texels, given as 32-bit lanes
+// [a.left b.left a.right b.right] of the upper row and the same of the lower
+// one; `wx` holds each pixel's horizontal weight in four 16-bit lanes.
+template <SoftBlend B, bool Silhouette>
+inline __m128i ShadeTexels(__m128i top, __m128i bottom, __m128i wx, __m128i wy, __m128i factor, __m128i dst) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i left = Lerp16(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bottom, zero), wy);
+  const __m128i right = Lerp16(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(bottom, zero), wy);
+  __m128i px = Lerp16(left, right, wx);
+  if constexpr (Silhouette) px = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xff), 0xff);
+  return Put<B>(_mm_srli_epi16(_mm_mullo_epi16(px, factor), 8), dst);
+}
+
+// The same for texel pairs that start at `a` and `b`, `below` texels on to
+// the lower row; false when all eight texels are empty (nothing to draw).
+template <SoftBlend B, bool Silhouette>
+inline bool ShadePair(const std::uint32_t* a, const std::uint32_t* b, std::ptrdiff_t below, __m128i wx, __m128i wy,
+                      __m128i factor, __m128i dst, __m128i& result) {
+  const __m128i top = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+  const __m128i bottom = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + below)),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + below)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(top, bottom), _mm_setzero_si128())) == 0xffff) return false;
+  result = ShadeTexels<B, Silhouette>(_mm_shuffle_epi32(top, _MM_SHUFFLE(3, 1, 2, 0)),
+                                      _mm_shuffle_epi32(bottom, _MM_SHUFFLE(3, 1, 2, 0)), wx, wy, factor, dst);
+  return true;
+}
+
+inline __m128i WeightLanes(std::int32_t ua, std::int32_t ub) {
+  // Each lane keeps the low 16 bits of a coordinate: its fraction, which
+  // wraps correctly as the coordinate steps on.
+  return _mm_set_epi16(static_cast<short>(ub), static_cast<short>(ub), static_cast<short>(ub), static_cast<short>(ub),
+                       static_cast<short>(ua), static_cast<short>(ua), static_cast<short>(ua), static_cast<short>(ua));
+}
+
+template <SoftBlend B, bool Silhouette>
+[[gnu::always_inline]] inline void StraightRun(std::uint32_t* out, int count, std::int32_t u, std::int32_t du,
+                                               const std::uint32_t* row, std::ptrdiff_t below, const Shading& s) {
+  const __m128i wy = _mm_set1_epi16(static_cast<short>(s.fy));
+  const __m128i factor = s.factor;
+  __m128i fraction = WeightLanes(u, u + du);
+  const __m128i step = _mm_set1_epi16(static_cast<short>(2 * du));
+  __m128i result;
+  int i = 0;
+  for (; i + 1 < count; i += 2, u += 2 * du, fraction = _mm_add_epi16(fraction, step)) {
+    __m128i* at = reinterpret_cast<__m128i*>(out + i);
+    if (ShadePair<B, Silhouette>(row + (u >> kFraction), row + ((u + du) >> kFraction), below,
+                                 _mm_srli_epi16(fraction, kWeightShift), wy, factor, _mm_loadl_epi64(at), result)) {
+      _mm_storel_epi64(at, result);
+    }
+  }
+  if (i < count) {
+    const std::uint32_t* t = row + (u >> kFraction);
+    if (ShadePair<B, Silhouette>(t, t, below, _mm_srli_epi16(fraction, kWeightShift), wy, factor,
+                                 _mm_cvtsi32_si128(static_cast<int>(out[i])), result)) {
+      out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(result));
+    }
+  }
+}
+
+// Two nearest texels, for light drawn at half its size or less.
+template <SoftBlend B, bool Silhouette>
+inline __m128i ShadeNearest(std::uint32_t a, std::uint32_t b, __m128i factor, __m128i dst) {
+  __m128i px = _mm_unpacklo_epi8(
+      _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b))),
+      _mm_setzero_si128());
+  if constexpr (Silhouette) px = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xff), 0xff);
+  return Put<B>(_mm_srli_epi16(_mm_mullo_epi16(px, factor), 8), dst);
+}
+
+// `u` is offset by half a texel, so that its whole part is the nearest texel.
+template <SoftBlend B, bool Silhouette>
+[[gnu::always_inline]] inline void NearestRun(std::uint32_t* out, int count, std::int32_t u, std::int32_t du,
+                                              const std::uint32_t* row, const Shading& s) {
+  const __m128i factor = s.factor;
+  int i = 0;
+  for (; i + 1 < count; i += 2, u += 2 * du) {
+    const std::uint32_t a = row[u >> kFraction], b = row[(u + du) >> kFraction];
+    if ((a | b) == 0) continue;
+    __m128i* at = reinterpret_cast<__m128i*>(out + i);
+    _mm_storel_epi64(at, ShadeNearest<B, Silhouette>(a, b, factor, _mm_loadl_epi64(at)));
+  }
+  if (i < count) {
+    const std::uint32_t a = row[u >> kFraction];
+    if (a != 0) {
+      const __m128i result = ShadeNearest<B, Silhouette>(a, a, factor, _mm_cvtsi32_si128(static_cast<int>(out[i])));
+      out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(result));
+    }
+  }
+}
+
+// One pixel of a turned image, whose texels sit anywhere.
+template <SoftBlend B, bool Silhouette>
+void ShadeAt(std::uint32_t* out, const std::uint32_t* t, std::ptrdiff_t below, std::int32_t u, std::int32_t v,
+             const Shading& s) {
+  __m128i result;
+  if (ShadePair<B, Silhouette>(t, t, below, _mm_srli_epi16(WeightLanes(u, u), kWeightShift),
+                               _mm_set1_epi16(static_cast<short>(WeightOf(v))), s.factor,
+                               _mm_cvtsi32_si128(static_cast<int>(*out)), result)) {
+    *out = static_cast<std::uint32_t>(_mm_cvtsi128_si32(result));
+  }
+}
+
+#if NF_SOFT_AVX2
+
+NF_AVX2 inline __m256i Lerp16x16(__m256i a, __m256i b, __m256i w) {
+  return _mm256_add_epi16(a, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(b, a), w), 7));
+}
+
+// Four pixels in 16-bit lanes [a b | c d] over or added to the frame's four
+// pixels `dst`; the result packed as four pixels.
+template <SoftBlend B>
+NF_AVX2 inline __m128i PutFour(__m256i px, __m128i dst) {
+  __m256i sum;
+  if constexpr (B == SoftBlend::Over) {
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px, 0xff), 0xff);
+    const __m256i keep = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), alpha), _mm256_srli_epi16(alpha, 7));
+    sum = _mm256_add_epi16(px, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(dst), keep), 8));
+  } else {
+    sum = _mm256_and_si256(px, _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1));
+  }
+  const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(sum, sum), _MM_SHUFFLE(3, 1, 2, 0));
+  if constexpr (B == SoftBlend::Over) return _mm256_castsi256_si128(packed);
+  return _mm_adds_epu8(dst, _mm256_castsi256_si128(packed));
+}
+
+// Four pixels at a time. Wherever a draw is blended its samples step less
+// than two texels, so the texel pairs of four neighbours lie within eight
+// texels: one load per row and a permute fetch them all.
+template <SoftBlend B, bool Silhouette>
+NF_AVX2 void StraightRunFour(std::uint32_t* out, int count, std::int32_t u, std::int32_t du, const std::uint32_t* row,
+                             std::ptrdiff_t below, const Shading& s) {
+  if (du >= (2 << kFraction) || du <= -(2 << kFraction)) {
+    StraightRun<B, Silhouette>(out, count, u, du, row, below, s);
+    return;
+  }
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i wy = _mm256_set1_epi16(static_cast<short>(s.fy));
+  const __m256i factor = _mm256_broadcastsi128_si256(s.factor);
+  const short fa = static_cast<short>(u), fb = static_cast<short>(u + du), fc = static_cast<short>(u + 2 * du),
+              fd = static_cast<short>(u + 3 * du);
+  __m256i fraction = _mm256_set_epi16(fd, fd, fd, fd, fc, fc, fc, fc, fb, fb, fb, fb, fa, fa, fa, fa);
+  const __m256i step = _mm256_set1_epi16(static_cast<short>(4 * du));
+  // Coordinates in the order the texels are wanted: a.left b.left a.right b.right, then c and d.
+  __m256i lanes = _mm256_setr_epi32(u, u + du, u, u + du, u + 2 * du, u + 3 * du, u + 2 * du, u + 3 * du);
+  const __m256i right = _mm256_setr_epi32(0, 0, 1, 1, 0, 0, 1, 1);
+  const __m256i laneStep = _mm256_set1_epi32(4 * du);
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+  const bool opaqueTint = s.f[3] == 256;
+  int i = 0;
+  for (; i + 3 < count; i += 4, u += 4 * du, fraction = _mm256_add_epi16(fraction, step),
+                        lanes = _mm256_add_epi32(lanes, laneStep)) {
+    const int base = std::min(u, u + 3 * du) >> kFraction;
+    const __m256i index =
+        _mm256_sub_epi32(_mm256_add_epi32(_mm256_srai_epi32(lanes, kFraction), right), _mm256_set1_epi32(base));
+    const std::uint32_t* t = row + base;
+    const __m256i top =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t)), index);
+    const __m256i bottom =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + below)), index);
+    const __m256i any = _mm256_or_si256(top, bottom);
+    if (_mm256_testz_si256(any, any)) continue;
+    const __m256i l = Lerp16x16(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), wy);
+    const __m256i r = Lerp16x16(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), wy);
+    __m256i px = Lerp16x16(l, r, _mm256_srli_epi16(fraction, kWeightShift));
+    if constexpr (Silhouette) px = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px, 0xff), 0xff);
+    px = _mm256_srli_epi16(_mm256_mullo_epi16(px, factor), 8);
+    __m128i* at = reinterpret_cast<__m128i*>(out + i);
+    if constexpr (B == SoftBlend::Over && !Silhouette) {
+      // Inside an opaque sprite laid with full alpha the result is the
+      // sample itself: the same bits without reading the frame.
+      if (opaqueTint && _mm256_testc_si256(_mm256_and_si256(top, bottom), opaque)) {
+        _mm_storeu_si128(at, _mm256_castsi256_si128(
+                                 _mm256_permute4x64_epi64(_mm256_packus_epi16(px, px), _MM_SHUFFLE(3, 1, 2, 0))));
+        continue;
+      }
+    }
+    _mm_storeu_si128(at, PutFour<B>(px, _mm_loadu_si128(at)));
+  }
+  if (i < count) StraightRun<B, Silhouette>(out + i, count - i, u, du, row, below, s);
+}
+
+template <SoftBlend B, bool Silhouette>
+NF_AVX2 void NearestRunFour(std::uint32_t* out, int count, std::int32_t u, std::int32_t du, const std::uint32_t* row,
+                            const Shading& s) {
+  const __m256i factor = _mm256_broadcastsi128_si256(s.factor);
+  int i = 0;
+  for (; i + 3 < count; i += 4, u += 4 * du) {
+    const std::uint32_t a = row[u >> kFraction], b = row[(u + du) >> kFraction], c = row[(u + 2 * du) >> kFraction],
+                        d = row[(u + 3 * du) >> kFraction];
+    if ((a | b | c | d) == 0) continue;
+    __m256i px = _mm256_cvtepu8_epi16(
+        _mm_set_epi32(static_cast<int>(d), static_cast<int>(c), static_cast<int>(b), static_cast<int>(a)));
+    if constexpr (Silhouette) px = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px, 0xff), 0xff);
+    px = _mm256_srli_epi16(_mm256_mullo_epi16(px, factor), 8);
+    __m128i* at = reinterpret_cast<__m128i*>(out + i);
+    _mm_storeu_si128(at, PutFour<B>(px, _mm_loadu_si128(at)));
+  }
+  if (i < count) NearestRun<B, Silhouette>(out + i, count - i, u, du, row, s);
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+#endif  // NF_SOFT_AVX2
+
+#else  // the same arithmetic one channel at a time, for targets without SSE2
+
+inline Shading ShadingOf(const std::uint16_t f[4]) {
+  Shading s;
+  for (int i = 0; i < 4; ++i) s.f[i] = f[i];
+  return s;
+}
+
+inline int Lerp7(int a, int b, unsigned w) { return a + (((b - a) * static_cast<int>(w)) >> 7); }
+
+template <SoftBlend B, bool Silhouette>
+inline void Put(std::uint32_t* out, int px[4], const std::uint16_t f[4]) {
+  if constexpr (Silhouette) px[0] = px[1] = px[2] = px[3];
+  for (int c = 0; c < 4; ++c) px[c] = (px[c] * f[c]) >> 8;
+  std::uint8_t* d = reinterpret_cast<std::uint8_t*>(out);
+  if constexpr (B == SoftBlend::Over) {
+    const int keep = 256 - px[3] - (px[3] >> 7);
+    for (int c = 0; c < 4; ++c) d[c] = static_cast<std::uint8_t>(std::min(255, px[c] + ((d[c] * keep) >> 8)));
+  } else {
+    for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>(std::min(255, px[c] + d[c]));
+  }
+}
+
+template <SoftBlend B, bool Silhouette>
+inline void ShadeOne(std::uint32_t* out, const std::uint32_t* t, std::ptrdiff_t below, unsigned fx, unsigned fy,
+                     const std::uint16_t f[4]) {
+  if ((t[0] | t[1] | t[below] | t[below + 1]) == 0) return;
+  const std::uint8_t* q[4] = {reinterpret_cast<const std::uint8_t*>(t), reinterpret_cast<const std::uint8_t*>(t + 1),
+                              reinterpret_cast<const std::uint8_t*>(t + below),
+                              reinterpret_cast<const std::uint8_t*>(t + below + 1)};
+  int px[4];
+  for (int c = 0; c < 4; ++c) px[c] = Lerp7(Lerp7(q[0][c], q[2][c], fy), Lerp7(q[1][c], q[3][c], fy), fx);
+  Put<B, Silhouette>(out, px, f);
+}
+
+template <SoftBlend B, bool Silhouette>
+void StraightRun(std::uint32_t* out, int count, std::int32_t u, std::int32_t du, const std::uint32_t* row,
+                 std::ptrdiff_t below, const Shading& s) {
+  for (int i = 0; i < count; ++i, u += du) {
+    ShadeOne<B, Silhouette>(out + i, row + (u >> kFraction), below, WeightOf(u), s.fy, s.f);
+  }
+}
+
+template <SoftBlend B, bool Silhouette>
+void NearestRun(std::uint32_t* out, int count, std::int32_t u, std::int32_t du, const std::uint32_t* row,
+                const Shading& s) {
+  for (int i = 0; i < count; ++i, u += du) {
+    const std::uint32_t t = row[u >> kFraction];
+    if (t == 0) continue;
+    const std::uint8_t* q = reinterpret_cast<const std::uint8_t*>(&t);
+    int px[4] = {q[0], q[1], q[2], q[3]};
+    Put<B, Silhouette>(out + i, px, s.f);
+  }
+}
+
+template <SoftBlend B, bool Silhouette>
+void ShadeAt(std::uint32_t* out, const std::uint32_t* t, std::ptrdiff_t below, std::int32_t u, std::int32_t v,
+             const Shading& s) {
+  ShadeOne<B, Silhouette>(out, t, below, WeightOf(u), WeightOf(v), s.f);
+}
+
+#endif
+
+// A turned image: both texel coordinates move along a row.
+struct TurnedRow {
+  std::int32_t u, v, du, dv;
+  std::int32_t uMax, vMax;  // the last pair start of the level, in fixed point
+};
+
+template <SoftBlend B, bool Silhouette>
+void TurnedRun(std::uint32_t* out, int count, TurnedRow r, const SoftImage& image, const SoftImage::Level& level,
+               const Shading& s) {
+  for (int i = 0; i < count; ++i, r.u += r.du, r.v += r.dv) {
+    const std::int32_t u = std::clamp(r.u, 0, r.uMax), v = std::clamp(r.v, 0, r.vMax);
+    ShadeAt<B, Silhouette>(out + i, image.Row(level, v >> kFraction) + (u >> kFraction), level.stride, u, v, s);
+  }
+}
+
+using TurnedFn = void (*)(std::uint32_t*, int, TurnedRow, const SoftImage&, const SoftImage::Level&, const Shading&);
+
+TurnedFn PickTurned(SoftBlend blend, bool silhouette) {
+  static constexpr TurnedFn kTable[2][2] = {
+      {TurnedRun<SoftBlend::Over, false>, TurnedRun<SoftBlend::Over, true>},
+      {TurnedRun<SoftBlend::Add, false>, TurnedRun<SoftBlend::Add, true>},
+  };
+  return kTable[blend == SoftBlend::Add][silhouette];
+}
+
+void FillRow(std::uint32_t* p, int count, std::uint32_t value) {
+  // Four at a time: std::fill stays one store per pixel at -O2.
+  const std::uint32_t four[4] = {value, value, value, value};
+  int i = 0;
+  for (; i + 4 <= count; i += 4) std::memcpy(p + i, four, 16);
+  for (; i < count; ++i) p[i] = value;
+}
+
+// A translucent colour over a row; `px` premultiplied.
+void BlendRow(std::uint32_t* p, int count, const std::uint8_t px[4]) {
+  const unsigned keep = 256 - px[3] - (px[3] >> 7);
+  for (int i = 0; i < count; ++i) {
+    std::uint8_t* d = reinterpret_cast<std::uint8_t*>(p + i);
+    for (int c = 0; c < 4; ++c) d[c] = static_cast<std::uint8_t>(std::min(255u, px[c] + ((d[c] * keep) >> 8)));
+  }
+}
+
+float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+// First output column or row whose pixel centre lies at or after `edge`.
+int FirstCentreAt(float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); }
+
+// Rounded to the nearest 1/65536; the conversion truncates, hence the half.
+std::int32_t Fixed(double v) { return static_cast<std::int32_t>(v * kOne + (v < 0 ? -0.5 : 0.5)); }
+
+// Output columns [begin, end) of a row, relative to its first drawn column.
+struct Range {
+  int begin = 0, end = 0;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- images
+
+void SoftImage::Clear() {
+  texels_.clear();
+  spans_.clear();
+  levels_.clear();
+}
+
+void SoftImage::Reserve(std::size_t texels, std::size_t rows, int levels) {
+  texels_.reserve(texels);
+  spans_.reserve(rows);
+  levels_.reserve(static_cast<std::size_t>(std::max(1, levels)));
+}
+
+void SoftImage::AddLevel(int width, int height) {
+  Level l;
+  l.width = width;
+  l.height = height;
+  l.stride = width + 2;
+  if (!levels_.empty()) {
+    const Level& prev = levels_.back();
+    l.origin = prev.origin + static_cast<std::size_t>(prev.stride) * static_cast<std::size_t>(prev.height + 2);
+    l.spans = prev.spans + static_cast<std::size_t>(prev.height + 2);
+  }
+  levels_.push_back(l);
+}
+
+void SoftImage::Lay(int width, int height, int maxLevels) {
+  Clear();
+  // Every level first, so the storage is sized once.
+  for (int w = width, h = height;; w = (w + 1) / 2, h = (h + 1) / 2) {
+    AddLevel(w, h);
+    if (LevelCount() >= std::max(1, maxLevels) || (w == 1 && h == 1)) break;
+  }
+  const Level& last = levels_.back();
+  // Eight texels more than the levels hold: a wide load may reach past the last row.
+  texels_.resize(last.origin + static_cast<std::size_t>(last.stride) * static_cast<std::size_t>(last.height + 2) + 8);
+  spans_.resize(last.spans + static_cast<std::size_t>(last.height + 2));
+}
+
+std::uint8_t* SoftImage::Begin(int width, int height) {
+  Clear();
+  if (width <= 0 || height <= 0) return nullptr;
+  Lay(width, height, 1);
+  std::fill(texels_.begin(), texels_.end(), 0u);
+  return Bytes(texels_.data() + levels_[0].origin + levels_[0].stride + 1);
+}
+
+void SoftImage::Finish() {
+  if (!levels_.empty()) FinishLevel(levels_[0]);
+}
+
+void SoftImage::Assign(const std::uint8_t* rgba, int width, int height, int pitch, int maxLevels) {
+  Clear();
+  if (!rgba || width <= 0 || height <= 0) return;
+  Lay(width, height, maxLevels);
+
+  const Level& base = levels_[0];
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* src = rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
+    std::uint8_t* dst = Bytes(texels_.data() + base.origin + static_cast<std::size_t>(y + 1) * base.stride + 1);
+    for (int x = 0; x < width; ++x, src += 4, dst += 4) {
+      const unsigned a = src[3];
+      for (int c = 0; c < 3; ++c) dst[c] = static_cast<std::uint8_t>((src[c] * a + 127) / 255);
+      dst[3] = static_cast<std::uint8_t>(a);
+    }
+  }
+  FinishLevel(base);
+  for (std::size_t i = 1; i < levels_.size(); ++i) {
+    BuildHalf(levels_[i - 1], levels_[i]);
+    FinishLevel(levels_[i]);
+  }
+}
+
+void SoftImage::BuildHalf(const Level& from, const Level& to) {
+  // A 2 x 2 box of premultiplied texels; an odd last column or row repeats.
+  auto at = [&](int x, int y) {
+    x = std::min(x, from.width - 1);
+    y = std::min(y, from.height - 1);
+    return Bytes(texels_.data() + from.origin + static_cast<std::size_t>(y + 1) * from.stride + x + 1);
+  };
+  for (int y = 0; y < to.height; ++y) {
+    std::uint8_t* dst = Bytes(texels_.data() + to.origin + static_cast<std::size_t>(y + 1) * to.stride + 1);
+    for (int x = 0; x < to.width; ++x, dst += 4) {
+      const std::uint8_t* q[4] = {at(2 * x, 2 * y), at(2 * x + 1, 2 * y), at(2 * x, 2 * y + 1),
+                                  at(2 * x + 1, 2 * y + 1)};
+      for (int c = 0; c < 4; ++c) dst[c] = static_cast<std::uint8_t>((q[0][c] + q[1][c] + q[2][c] + q[3][c] + 2) / 4);
+    }
+  }
+}
+
+void SoftImage::FinishLevel(const Level& l) {
+  std::uint32_t* rows = texels_.data() + l.origin;
+  const std::size_t stride = static_cast<std::size_t>(l.stride);
+  // The border repeats the edge, so bilinear sampling at the rim clamps.
+  for (int y = 1; y <= l.height; ++y) {
+    std::uint32_t* row = rows + y * stride;
+    row[0] = row[1];
+    row[l.width + 1] = row[l.width];
+  }
+  std::memcpy(rows, rows + stride, stride * 4);
+  std::memcpy(rows + (l.height + 1) * stride, rows + l.height * stride, stride * 4);
+  for (int y = 0; y < l.height + 2; ++y) {
+    const std::uint8_t* row = Bytes(rows + y * stride);
+    Span span{l.stride, 0, 0, 0};
+    int gapStart = -1;
+    for (int x = 0; x < l.stride; ++x) {
+      if (row[x * 4 + 3] == 0) {
+        if (gapStart < 0 && span.first < span.last) gapStart = x;
+        continue;
+      }
+      // Ink after a gap: the gap is inside the row's ink; keep the widest.
+      if (gapStart >= 0 && x - gapStart > span.gapLast - span.gapFirst) {
+        span.gapFirst = gapStart;
+        span.gapLast = x;
+      }
+      gapStart = -1;
+      span.first = std::min(span.first, x);
+      span.last = x + 1;
+    }
+    spans_[l.spans + static_cast<std::size_t>(y)] = span;
+  }
+}
+
+// ---------------------------------------------------------------- canvas
+
+bool SoftCanvas::HasWideKernels() {
+#if NF_SOFT_AVX2
+  return HasAvx2();
+#else
+  return false;
+#endif
+}
+
+void SoftCanvas::Attach(std::uint8_t* pixels, int width, int height, int pitch) {
+  pixels_ = pixels;
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  pitch_ = pitch;
+  clip_ = {0, 0, width_, height_};
+}
+
+void SoftCanvas::SetClip(int x0, int y0, int x1, int y1) {
+  clip_ = {std::clamp(x0, 0, width_), std::clamp(y0, 0, height_), std::clamp(x1, 0, width_),
+           std::clamp(y1, 0, height_)};
+}
+
+void SoftCanvas::Fill(float x, float y, float w, float h, const float rgba[4], bool blend) {
+  if (!pixels_ || !(w > 0) || !(h > 0)) return;
+  const int x0 = std::max(clip_.x0, FirstCentreAt(x)), x1 = std::min(clip_.x1, FirstCentreAt(x + w));
+  const int y0 = std::max(clip_.y0, FirstCentreAt(y)), y1 = std::min(clip_.y1, FirstCentreAt(y + h));
+  if (x0 >= x1 || y0 >= y1) return;
+  std::uint8_t c[4];
+  for (int i = 0; i < 4; ++i) c[i] = static_cast<std::uint8_t>(std::lround(Clamp01(rgba[i]) * 255.0f));
+  if (!blend || c[3] == 255) {
+    std::uint32_t v;
+    std::memcpy(&v, c, 4);
+    for (int row = y0; row < y1; ++row) FillRow(RowAt(row) + x0, x1 - x0, v);
+    return;
+  }
+  if (c[3] == 0) return;
+  const unsigned a = c[3];
+  std::uint8_t px[4];
+  for (int i = 0; i < 3; ++i) px[i] = static_cast<std::uint8_t>((c[i] * a + 127) / 255);
+  px[3] = static_cast<std::uint8_t>(a);
+  for (int row = y0; row < y1; ++row) BlendRow(RowAt(row) + x0, x1 - x0, px);
+}
+
+void SoftCanvas::Draw(const SoftImage& image, const SoftDraw& d) {
+  if (!pixels_ || image.Empty() || !(d.w > 0) || !(d.h > 0) || !(d.srcW > 0) || !(d.srcH > 0)) return;
+  Plan plan;
+  const float alpha = Clamp01(d.tint[3]);
+  for (int i = 0; i < 3; ++i) plan.factor[i] = static_cast<std::uint16_t>(Clamp01(d.tint[i]) * alpha * 256 + 0.5f);
+  plan.factor[3] = static_cast<std::uint16_t>(alpha * 256 + 0.5f);
+  if (plan.factor[3] == 0) return;
+  float ratio = std::min(d.srcW / d.w, d.srcH / d.h);  // texels per output pixel
+  if (d.blend == SoftBlend::Add) {
+    // Light keeps its full image: a star's rays and a ring's thin stroke
+    // would fade in the smaller levels. Drawn at half its size or less, the
+    // nearest texel looks the same as a blend of four, at a third of the cost.
+    plan.nearest = ratio >= 2;
+  } else {
+    // The level where one output pixel covers one to two texels.
+    while (plan.level + 1 < image.LevelCount() && ratio >= 2) {
+      ratio *= 0.5f;
+      ++plan.level;
+    }
+  }
+  if (d.degrees == 0 || std::fmod(d.degrees, 360.0f) == 0) {
+    DrawStraight(image, plan, d);
+  } else {
+    DrawTurned(image, plan, d);
+  }
+}
+
+namespace {
+
+// A texel-centre coordinate in a bordered level (texel 0's centre is 1) and
+// its step per output pixel, in fixed point.
+struct Axis {
+  std::int32_t start = 0, step = 0;
+};
+
+// Kept a hundredth of a texel inside the outermost pair of texels, so that
+// the fixed-point steps never leave the bordered level.
+Axis MapAxis(int first, int count, float at, float size, float srcAt, float srcSize, bool flip, int levelSize,
+             int baseSize) {
+  const float k = srcSize / size * (static_cast<float>(levelSize) / static_cast<float>(baseSize));
+  const float along = static_cast<float>(first) + 0.5f - at;
+  const float low = 0.01f, high = static_cast<float>(levelSize) + 0.99f;
+  const float srcScale = static_cast<float>(levelSize) / static_cast<float>(baseSize);
+  const float c0 = std::clamp((flip ? srcAt + srcSize : srcAt) * srcScale + (flip ? -along : along) * k + 0.5f, low, high);
+  float step = flip ? -k : k;
+  const float last = c0 + step * static_cast<float>(count - 1);
+  if (count > 1 && (last < low || last > high)) step = (std::clamp(last, low, high) - c0) / static_cast<float>(count - 1);
+  return {Fixed(c0), Fixed(step)};
+}
+
+// An unturned draw, row by row.
+struct RowJob {
+  const SoftImage* image;
+  const SoftImage::Level* level;
+  std::uint32_t* out;      // the first drawn pixel of the first row
+  std::ptrdiff_t pitch;    // of the output, in pixels
+  int rows, count;
+  Axis u, v;
+  Shading shading;
+};
+
+// Calls `run(out, count, u, texels, fy)` for every stretch of a row that can
+// touch ink.
+// Rows this short (sparks, stars, far glyphs) are drawn whole: trimming each
+// to its ink would cost more than the pixels it saves, and so would the
+// wide kernels' setup.
+constexpr int kShortRow = 24;
+
+template <bool Nearest, typename Run>
+[[gnu::always_inline]] inline void ForEachRun(const RowJob& job, const Run& run) {
+  const SoftImage& image = *job.image;
+  const SoftImage::Level& l = *job.level;
+  const Axis u = job.u;
+  const int count = job.count;
+  const float perColumn = u.step != 0 ? 1.0f / static_cast<float>(u.step) : 0;
+  // Tall draws look their columns up: for each texel column c, how many
+  // output columns come before the first whose coordinate's whole part
+  // reaches c (counted from the side the coordinates start on).
+  constexpr int kTableTexels = 512;
+  std::int32_t reach[kTableTexels + 1];
+  const bool table = job.rows >= kShortRow && u.step != 0 && l.stride < kTableTexels;
+  if (table) {
+    std::int32_t at = u.start;
+    int k = 0;
+    if (u.step > 0) {
+      for (int c = 0; c <= l.stride; ++c) {
+        for (; k < count && (at >> kFraction) < c; ++k) at += u.step;
+        reach[c] = k;
+      }
+    } else {
+      for (int c = l.stride; c >= 0; --c) {
+        for (; k < count && (at >> kFraction) >= c; ++k) at += u.step;
+        reach[c] = k;
+      }
+    }
+  }
+  // The columns whose coordinate's whole part lies in [first, last].
+  auto columns = [&](int first, int last) {
+    if (first > last) return Range{};
+    if (table) {
+      first = std::max(first, 0);
+      return u.step > 0 ? Range{reach[first], reach[last + 1]} : Range{reach[last + 1], reach[first]};
+    }
+    if (u.step == 0) {
+      const int whole = u.start >> kFraction;
+      return whole >= first && whole <= last ? Range{0, count} : Range{};
+    }
+    const float a = (static_cast<float>(first) * 65536.0f - static_cast<float>(u.start)) * perColumn;
+    const float b = (static_cast<float>(last + 1) * 65536.0f - static_cast<float>(u.start)) * perColumn;
+    // A column more on each side than the exact bounds: rounding never loses ink.
+    return Range{std::max(0, static_cast<int>(std::min(a, b)) - 1), std::min(count, static_cast<int>(std::max(a, b)) + 2)};
+  };
+  // A bilinear sample reaches one texel further right and down than its whole part.
+  constexpr int kReach = Nearest ? 0 : 1;
+  std::int32_t v = job.v.start;
+  std::uint32_t* out = job.out;
+  for (int row = 0; row < job.rows; ++row, v += job.v.step, out += job.pitch) {
+    const int iv = v >> kFraction;
+    SoftImage::Span s = image.SpanAt(l, iv);
+    if constexpr (kReach) {
+      const SoftImage::Span& below = image.SpanAt(l, iv + 1);
+      if (s.first >= s.last) {
+        s = below;
+      } else if (below.first < below.last) {
+        s = {std::min(s.first, below.first), std::max(s.last, below.last), std::max(s.gapFirst, below.gapFirst),
+             std::min(s.gapLast, below.gapLast)};
+      }
+    }
+    if (s.first >= s.last) continue;
+    // Samples whose texels lie wholly inside the gap are skipped.
+    Range ranges[2];
+    if (s.gapLast - 1 - kReach >= s.gapFirst) {
+      ranges[0] = columns(s.first - kReach, s.gapFirst - 1);
+      ranges[1] = columns(s.gapLast - kReach, s.last - 1);
+      if (ranges[1].begin < ranges[0].begin) std::swap(ranges[0], ranges[1]);  // a mirrored image
+      ranges[1].begin = std::max(ranges[1].begin, ranges[0].end);  // never a pixel twice
+    } else {
+      ranges[0] = columns(s.first - kReach, s.last - 1);
+    }
+    const unsigned fy = WeightOf(v);
+    const std::uint32_t* texels = image.Row(l, iv);
+    for (const Range& r : ranges) {
+      if (r.begin < r.end) run(out + r.begin, r.end - r.begin, u.start + r.begin * u.step, texels, fy);
+    }
+  }
+}
+
+// The runs of one kind of draw, two pixels at a time or, with `Wide`, four.
+template <SoftBlend B, bool Silhouette, bool Nearest, bool Wide>
+struct Runs {
+  std::int32_t du;
+  std::ptrdiff_t below;
+  Shading shading;
+
+  void operator()(std::uint32_t* out, int count, std::int32_t u, const std::uint32_t* texels, unsigned fy) const {
+    Shading s = shading;
+    s.fy = fy;
+#if NF_SOFT_AVX2
+    // Setting up the wide lanes costs about a dozen pixels' work.
+    if constexpr (Wide) {
+      if (count >= kShortRow && Nearest) return NearestRunFour<B, Silhouette>(out, count, u, du, texels, s);
+      if (count >= kShortRow) return StraightRunFour<B, Silhouette>(out, count, u, du, texels, below, s);
+    }
+#endif
+    if constexpr (Nearest) {
+      NearestRun<B, Silhouette>(out, count, u, du, texels, s);
+    } else {
+      StraightRun<B, Silhouette>(out, count, u, du, texels, below, s);
+    }
+  }
+};
+
+
+template <SoftBlend B, bool Silhouette, bool Nearest, bool Wide>
+void DrawRows(RowJob job) {
+  if (job.count > kShortRow) {
+    ForEachRun<Nearest>(job, Runs<B, Silhouette, Nearest, Wide>{job.u.step, job.level->stride, job.shading});
+    return;
+  }
+  const Runs<B, Silhouette, Nearest, false> run{job.u.step, job.level->stride, job.shading};
+  const SoftImage& image = *job.image;
+  const SoftImage::Level& l = *job.level;
+  std::int32_t v = job.v.start;
+  std::uint32_t* out = job.out;
+  for (int row = 0; row < job.rows; ++row, v += job.v.step, out += job.pitch) {
+    const int iv = v >> kFraction;
+    const SoftImage::Span& s = image.SpanAt(l, iv);
+    if (s.first >= s.last) {
+      if constexpr (Nearest) continue;
+      const SoftImage::Span& below = image.SpanAt(l, iv + 1);
+      if (below.first >= below.last) continue;
+    }
+    run(out, job.count, job.u.start, image.Row(l, iv), WeightOf(v));
+  }
+}
+
+using RowsFn = void (*)(RowJob);
+
+template <bool Wide>
+RowsFn PickRowsOf(SoftBlend blend, bool silhouette, bool nearest) {
+  static constexpr RowsFn kTable[2][2][2] = {
+      {{DrawRows<SoftBlend::Over, false, false, Wide>, DrawRows<SoftBlend::Over, false, true, Wide>},
+       {DrawRows<SoftBlend::Over, true, false, Wide>, DrawRows<SoftBlend::Over, true, true, Wide>}},
+      {{DrawRows<SoftBlend::Add, false, false, Wide>, DrawRows<SoftBlend::Add, false, true, Wide>},
+       {DrawRows<SoftBlend::Add, true, false, Wide>, DrawRows<SoftBlend::Add, true, true, Wide>}},
+  };
+  return kTable[blend == SoftBlend::Add][silhouette][nearest];
+}
+
+RowsFn PickRows(SoftBlend blend, bool silhouette, bool nearest, bool wide) {
+#if NF_SOFT_AVX2
+  if (wide && HasAvx2()) return PickRowsOf<true>(blend, silhouette, nearest);
+#else
+  (void)wide;
+#endif
+  return PickRowsOf<false>(blend, silhouette, nearest);
+}
+
+}  // namespace
+
+void SoftCanvas::DrawStraight(const SoftImage& image, const Plan& plan, const SoftDraw& d) {
+  const int x0 = std::max(clip_.x0, FirstCentreAt(d.x)), x1 = std::min(clip_.x1, FirstCentreAt(d.x + d.w));
+  const int y0 = std::max(clip_.y0, FirstCentreAt(d.y)), y1 = std::min(clip_.y1, FirstCentreAt(d.y + d.h));
+  if (x0 >= x1 || y0 >= y1) return;
+  RowJob job;
+  job.image = &image;
+  job.level = &image.LevelAt(plan.level);
+  job.out = RowAt(y0) + x0;
+  job.pitch = pitch_ / 4;
+  job.rows = y1 - y0;
+  job.count = x1 - x0;
+  job.u = MapAxis(x0, job.count, d.x, d.w, d.srcX, d.srcW, d.flipX, job.level->width, image.Width());
+  job.v = MapAxis(y0, job.rows, d.y, d.h, d.srcY, d.srcH, d.flipY, job.level->height, image.Height());
+  if (plan.nearest) {
+    // Half a texel on: the whole part is then the nearest texel.
+    job.u.start += 1 << (kFraction - 1);
+    job.v.start += 1 << (kFraction - 1);
+  }
+  job.shading = ShadingOf(plan.factor);
+  PickRows(d.blend, d.silhouette, plan.nearest, wide_)(job);
+}
+
+void SoftCanvas::DrawTurned(const SoftImage& image, const Plan& plan, const SoftDraw& d) {
+  // Turned images are few (a spinning bomb, a coin): always blended.
+  const SoftImage::Level& l = image.LevelAt(plan.level);
+  const std::uint16_t* factor = plan.factor;
+  const float radians = d.degrees * 0.017453292519943295f;
+  const float c = std::cos(radians), s = std::sin(radians);
+  const float cx = d.x + d.w * 0.5f, cy = d.y + d.h * 0.5f;
+  // The turned rectangle's rows on the output.
+  const float reachY = std::fabs(d.w * 0.5f * s) + std::fabs(d.h * 0.5f * c);
+  const int y0 = std::max(clip_.y0, FirstCentreAt(cy - reachY)), y1 = std::min(clip_.y1, FirstCentreAt(cy + reachY));
+  if (y0 >= y1) return;
+  const float sx = static_cast<float>(l.width) / static_cast<float>(image.Width());
+  const float sy = static_cast<float>(l.height) / static_cast<float>(image.Height());
+  const float kx = d.srcW / d.w, ky = d.srcH / d.h;
+  // Along a row the unturned box coordinates (ax, ay) move by (c, -s) per
+  // pixel, and texel coordinates with them.
+  const float ux = (d.flipX ? -kx : kx) * sx, vy = (d.flipY ? -ky : ky) * sy;
+  const Shading shading = ShadingOf(factor);
+  const TurnedFn run = PickTurned(d.blend, d.silhouette);
+  TurnedRow r;
+  r.du = Fixed(c * ux);
+  r.dv = Fixed(-s * vy);
+  r.uMax = (l.width << kFraction) + 0xffff;
+  r.vMax = (l.height << kFraction) + 0xffff;
+
+  // Narrows [lo, hi) to the columns where a box coordinate a + t * k stays in [0, size).
+  auto inside = [](float a, float k, float size, float& lo, float& hi) {
+    if (std::fabs(k) < 1e-6f) {
+      if (a < 0 || a >= size) hi = lo;  // never inside
+      return;
+    }
+    const float t0 = -a / k, t1 = (size - a) / k;
+    lo = std::max(lo, std::min(t0, t1));
+    hi = std::min(hi, std::max(t0, t1));
+  };
+  for (int row = y0; row < y1; ++row) {
+    // Box coordinates at the centre of column 0.
+    const float dy = static_cast<float>(row) + 0.5f - cy, dx = 0.5f - cx;
+    const float ax = dx * c + dy * s + d.w * 0.5f;
+    const float ay = -dx * s + dy * c + d.h * 0.5f;
+    float lo = static_cast<float>(clip_.x0), hi = static_cast<float>(clip_.x1);
+    inside(ax, c, d.w, lo, hi);
+    inside(ay, -s, d.h, lo, hi);
+    const int k0 = std::max(clip_.x0, static_cast<int>(std::ceil(lo)));
+    const int k1 = std::min(clip_.x1, static_cast<int>(std::ceil(hi)));
+    if (k0 >= k1) continue;
+    const float bx = ax + static_cast<float>(k0) * c, by = ay - static_cast<float>(k0) * s;
+    r.u = Fixed((d.flipX ? d.srcX + d.srcW - bx * kx : d.srcX + bx * kx) * sx + 0.5f);
+    r.v = Fixed((d.flipY ? d.srcY + d.srcH - by * ky : d.srcY + by * ky) * sy + 0.5f);
+    run(RowAt(row) + k0, k1 - k0, r, image, l, shading);
+  }
+}
+
+}  // namespace nf

@@ -1,0 +1,130 @@
+// The offscreen target's own rasteriser: premultiplied images with half-size
+// levels, drawn scaled, turned and tinted into an RGBA pixel buffer.
+// SDL's software renderer makes two temporary surfaces for every scaled,
+// blended copy; this draws the same frame with no allocation and in a
+// fraction of the time.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace nf {
+
+// An image ready for SoftCanvas: premultiplied texels, a chain of half-size
+// levels (so a sprite drawn small does not sparkle), each level with a
+// one-texel border repeating its edge, and per row the span that holds ink.
+class SoftImage {
+ public:
+  static constexpr int kAllLevels = 16;
+
+  struct Level {
+    int width = 0, height = 0;
+    int stride = 0;           // texels per row, border included
+    std::size_t origin = 0;   // index of the border texel left of and above (0, 0)
+    std::size_t spans = 0;    // index of the top border row's span
+  };
+
+  // `rgba`: straight-alpha R G B A bytes, rows `pitch` bytes apart, top row
+  // first. Reuses its memory when the new image fits.
+  void Assign(const std::uint8_t* rgba, int width, int height, int pitch, int maxLevels = kAllLevels);
+  // A one-level image painted in place (with a SoftCanvas attached to it):
+  // transparent to start, premultiplied RGBA rows Pitch() bytes apart.
+  // Call Finish() before drawing it.
+  std::uint8_t* Begin(int width, int height);
+  int Pitch() const { return levels_.empty() ? 0 : levels_[0].stride * 4; }
+  void Finish();
+  void Clear();
+  // Room for images of up to `texels` texels and `rows` rows (borders
+  // included) in `levels` levels: one that fits is then made without
+  // allocating.
+  void Reserve(std::size_t texels, std::size_t rows, int levels = 1);
+  std::size_t TexelCapacity() const { return texels_.capacity(); }
+  // Texels an image of this size takes in one level, borders included.
+  static std::size_t TexelsFor(int width, int height) {
+    return static_cast<std::size_t>(width + 2) * static_cast<std::size_t>(height + 2) + 8;
+  }
+
+  bool Empty() const { return levels_.empty(); }
+  int Width() const { return levels_.empty() ? 0 : levels_[0].width; }
+  int Height() const { return levels_.empty() ? 0 : levels_[0].height; }
+  int LevelCount() const { return static_cast<int>(levels_.size()); }
+  const Level& LevelAt(int i) const { return levels_[static_cast<std::size_t>(i)]; }
+  // Row `row` of a level, counted in bordered rows (0 is the top border).
+  const std::uint32_t* Row(const Level& l, int row) const {
+    return texels_.data() + l.origin + static_cast<std::size_t>(row) * static_cast<std::size_t>(l.stride);
+  }
+  // Where a bordered row has ink, in bordered columns: from `first` to one
+  // before `last`, except for the widest empty gap [gapFirst, gapLast) in
+  // between (a ring's hole). first >= last for a row without any.
+  struct Span {
+    std::int32_t first, last, gapFirst, gapLast;
+  };
+  const Span& SpanAt(const Level& l, int row) const { return spans_[l.spans + static_cast<std::size_t>(row)]; }
+
+ private:
+  void Lay(int width, int height, int maxLevels);
+  void AddLevel(int width, int height);
+  void BuildHalf(const Level& from, const Level& to);
+  void FinishLevel(const Level& l);
+
+  std::vector<std::uint32_t> texels_;  // every level, back to back
+  std::vector<Span> spans_;
+  std::vector<Level> levels_;
+};
+
+enum class SoftBlend : std::uint8_t { Over, Add };
+
+// One image put down: where from (level-0 texels), where to (output pixels,
+// y down) and how.
+struct SoftDraw {
+  float srcX = 0, srcY = 0, srcW = 0, srcH = 0;
+  float x = 0, y = 0, w = 0, h = 0;
+  float degrees = 0;  // clockwise on the output, about the rectangle's centre
+  bool flipX = false, flipY = false;
+  float tint[4] = {1, 1, 1, 1};  // straight colour and alpha multiplied in
+  SoftBlend blend = SoftBlend::Over;
+  bool silhouette = false;  // the image's alpha filled with the tint
+};
+
+class SoftCanvas {
+ public:
+  // RGBA32 pixels (bytes R G B A), rows `pitch` bytes apart; not owned.
+  void Attach(std::uint8_t* pixels, int width, int height, int pitch);
+  bool Attached() const { return pixels_ != nullptr; }
+  // Nothing is drawn outside [x0, x1) x [y0, y1); clamped to the buffer.
+  void SetClip(int x0, int y0, int x1, int y1);
+
+  // Pixels whose centres lie inside the rectangle. `rgba` straight; `blend`
+  // false writes it as it is.
+  void Fill(float x, float y, float w, float h, const float rgba[4], bool blend);
+  void Draw(const SoftImage& image, const SoftDraw& draw);
+
+  // Four pixels at a time where the processor has AVX2 (the default); off,
+  // two at a time. Both give the same pixels: tests compare them.
+  void SetWideKernels(bool on) { wide_ = on; }
+  // Whether this build and processor have the wide kernels at all.
+  static bool HasWideKernels();
+
+ private:
+  struct Clip {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  std::uint32_t* RowAt(int y) const {
+    return reinterpret_cast<std::uint32_t*>(pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch_));
+  }
+  // How one draw samples: its level, filter and premultiplied tint (0..256).
+  struct Plan {
+    int level = 0;
+    bool nearest = false;
+    std::uint16_t factor[4] = {256, 256, 256, 256};
+  };
+  void DrawStraight(const SoftImage& image, const Plan& plan, const SoftDraw& d);
+  void DrawTurned(const SoftImage& image, const Plan& plan, const SoftDraw& d);
+
+  std::uint8_t* pixels_ = nullptr;
+  int width_ = 0, height_ = 0, pitch_ = 0;
+  Clip clip_;
+  bool wide_ = true;
+};
+
+}  // namespace nf
