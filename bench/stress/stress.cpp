@@ -154,7 +154,11 @@ int Run() {
     GameManager::Instance->StopAllSequences();
     world.ActiveScene().CreateObject("StressDirector").AddComponent<StressDirector>();
 
-    for (int i = 0; i < kWarmupFrames; ++i) world.RunFrame(input, HeadlessBackend::kFrameDelta);
+    // The warm-up draws too, so that image and label caches are filled as in play.
+    for (int i = 0; i < kWarmupFrames; ++i) {
+      world.RunFrame(input, HeadlessBackend::kFrameDelta);
+      backend.Target().DrawFrame(world);
+    }
     std::vector<double> update, frame;
     update.reserve(kMeasuredFrames);
     frame.reserve(kMeasuredFrames);
