@@ -73,21 +73,21 @@ UIButton& BuyButton(Scene& scene, SceneObject& row, const std::string& name, int
   return button;
 }
 
-void BuildRow(Scene& scene, SceneObject& card, const WeaponRow& spec, int index, ShopController& shop,
+void BuildRow(Scene& scene, SceneObject& card, const WeaponRow& weapon, int index, ShopController& shop,
               ShopStockLabels& stock) {
-  SceneObject& row = scene.CreateObject(spec.name, &card);
+  SceneObject& row = scene.CreateObject(weapon.name, &card);
   kit::Place(row, {{0.5f, 1}, kRowSize, {0, kFirstRowY - kRowStep * static_cast<float>(index)}});
-  kit::Icon(scene, row, "Badge", art::ItemBadgeSprite(spec.badge), {{0, 0.5f}, {170, 170}, {90, 0}});
-  UIText& title = kit::Label(scene, row, "Name", spec.title, 64, {{0, 0.5f}, {360, 80}, {380, 38}});
+  kit::Icon(scene, row, "Badge", art::ItemBadgeSprite(weapon.badge), {{0, 0.5f}, {170, 170}, {90, 0}});
+  UIText& title = kit::Label(scene, row, "Name", weapon.title, 64, {{0, 0.5f}, {360, 80}, {380, 38}});
   title.align = TextAlign::Left;
   UIText& owned = kit::Label(scene, row, "Owned", "OWNED: 0", 44, {{0, 0.5f}, {360, 60}, {380, -42}}, kit::kMutedText);
   owned.align = TextAlign::Left;
-  stock.*spec.owned = &owned;
+  stock.*weapon.owned = &owned;
 
-  UIButton& buy = BuyButton(scene, row, std::string("Buy") + spec.title, shop.*spec.price);
-  shop.*spec.button = &buy;
+  UIButton& buy = BuyButton(scene, row, std::string("Buy") + weapon.title, shop.*weapon.price);
+  shop.*weapon.button = &buy;
   ShopController* target = &shop;
-  const auto method = spec.buy;
+  const auto method = weapon.buy;
   buy.onClick.Add([target, method] { (target->*method)(); });
 }
 
