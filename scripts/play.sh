@@ -50,7 +50,7 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$bin" || status=$?
 else
   shot="$(dirname "$bin")/numfall-screenshot.png"
-  echo "No display found: playing headless instead (report below, screenshot in $shot)."
-  "$bin" --headless --frames 600 --report - --screenshot "$shot" || status=$?
+  echo "No display found: playing a built-in autoplay game headless instead (report below, screenshot in $shot)."
+  "$bin" --headless --autoplay --frames 1800 --report - --screenshot "$shot" || status=$?
 fi
 exit "$status"
