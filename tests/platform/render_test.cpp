@@ -25,7 +25,7 @@
 #include "platform/sprite_renderer.hpp"
 #include "platform/text_cache.hpp"
 #include "platform/texture.hpp"
-#include "world_fixture.hpp"
+#include "drawn_world_fixture.hpp"
 
 namespace nf {
 namespace {
@@ -125,23 +125,10 @@ TEST_F(SpriteBoundsTest, FullSizeAtTheCurrentScaleCentredByPivot) {
 
 // A 90 x 160 screen with a camera of half-height 5: 16 pixels per world unit,
 // the world origin at pixel (45, 80).
-class OffscreenDrawTest : public testing::WorldFixture {
+class OffscreenDrawTest : public testing::DrawnWorldFixture<90, 160> {
  protected:
-  static constexpr int kW = 90, kH = 160;
-  std::unique_ptr<OffscreenTarget> target;
-  Texture2D frame{1, 1};
   Camera* camera = nullptr;
 
-  void SetUp() override {
-    world->screen = {kW, kH};
-    target = std::make_unique<OffscreenTarget>(*world);
-    ASSERT_TRUE(target->Ok()) << target->Error();
-    world->SetFrameTarget(target.get());
-  }
-  void TearDown() override {
-    testing::WorldFixture::TearDown();
-    target.reset();
-  }
 
   Camera& AddCamera(Scene& s, Vec2 at = {0, 0}) {
     SceneObject& o = s.CreateObject("Main Camera");

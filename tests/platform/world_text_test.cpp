@@ -13,7 +13,7 @@
 #include "platform/text_cache.hpp"
 #include "platform/texture.hpp"
 #include "platform/world_text.hpp"
-#include "world_fixture.hpp"
+#include "drawn_world_fixture.hpp"
 
 namespace nf {
 namespace {
@@ -23,12 +23,9 @@ constexpr Color kOutline{0, 0, 1, 1};
 
 // A 180 x 320 screen with a camera of half-height 5: 32 pixels per world
 // unit, the world origin at pixel (90, 160).
-class WorldTextTest : public testing::WorldFixture {
+class WorldTextTest : public testing::DrawnWorldFixture<180, 320> {
  protected:
-  static constexpr int kW = 180, kH = 320;
   static constexpr float kPixelsPerUnit = 32;
-  std::unique_ptr<OffscreenTarget> target;
-  Texture2D frame{1, 1};
   SceneObject* ball = nullptr;
   WorldText* label = nullptr;
 
@@ -38,16 +35,6 @@ class WorldTextTest : public testing::WorldFixture {
     int Height() const { return count ? maxY - minY + 1 : 0; }
   };
 
-  void SetUp() override {
-    world->screen = {kW, kH};
-    target = std::make_unique<OffscreenTarget>(*world);
-    ASSERT_TRUE(target->Ok()) << target->Error();
-    world->SetFrameTarget(target.get());
-  }
-  void TearDown() override {
-    testing::WorldFixture::TearDown();
-    target.reset();
-  }
   bool FontMissing() const { return !target->Text().HasFont(); }
 
   // A "ball" of radius 1 at `at` with a label child, sized as a ball's number is.

@@ -16,7 +16,7 @@
 #include "platform/scene.hpp"
 #include "platform/sprite_renderer.hpp"
 #include "platform/texture.hpp"
-#include "world_fixture.hpp"
+#include "drawn_world_fixture.hpp"
 
 namespace nf {
 namespace {
@@ -187,24 +187,11 @@ TEST(BallPalette, EightSaturatedColoursApartInLightnessAndHue) {
 // ---------------------------------------------------------------- on screen
 
 // A 540 x 960 field with the game's camera: 60 pixels per world unit.
-class ArtDrawTest : public testing::WorldFixture {
+class ArtDrawTest : public testing::DrawnWorldFixture<540, 960> {
  protected:
-  static constexpr int kW = 540, kH = 960;
   // Just outside a bullet's core, inside its glow.
   static constexpr float kHalo = art::kBulletSize.x * 0.5f + 0.03f;
-  std::unique_ptr<OffscreenTarget> target;
-  Texture2D frame{1, 1};
 
-  void SetUp() override {
-    world->screen = {kW, kH};
-    target = std::make_unique<OffscreenTarget>(*world);
-    ASSERT_TRUE(target->Ok()) << target->Error();
-    world->SetFrameTarget(target.get());
-  }
-  void TearDown() override {
-    testing::WorldFixture::TearDown();
-    target.reset();
-  }
   static void AddCamera(Scene& s) {
     SceneObject& o = s.CreateObject("Main Camera");
     o.transform.SetPosition({0, 0, -10});
