@@ -55,19 +55,16 @@ class StateRecorder {
   Subscription<GameState> subscription_;
 };
 
-class GameFixture : public ServicesFixture {
+// The app as it starts: the game's store, a drawn-on-request screen, recorded
+// sounds, the real scenes. Every game test boots its world through here.
+class GameWorldFixture : public ServicesFixture {
  protected:
   std::unique_ptr<OffscreenTarget> target;
   std::unique_ptr<RecordingAudioOutput> audio;
 
-  // Loads the main scene and runs its first frame, so the scene has started
-  // (Prepare). Tests that must see start-up itself use ReloadMain().
   void SetUp() override {
     ServicesFixture::SetUp();
-    if (HasFatalFailure()) return;
     ResetGameStatics();
-    BootWorld();
-    Step(1);
   }
 
   void TearDown() override {
@@ -76,6 +73,31 @@ class GameFixture : public ServicesFixture {
     GamePrefs::store = nullptr;
     target.reset();
     audio.reset();
+  }
+
+  // Loads `scene` as the first scene of an app run (its start-up runs at the next Step).
+  void BootWorld(const std::string& scene = FirstSceneName()) {
+    GamePrefs::store = prefs.get();
+    audio = std::make_unique<RecordingAudioOutput>();
+    target = std::make_unique<OffscreenTarget>(*world);
+    world->SetAudio(audio.get());
+    world->SetFrameTarget(target.get());
+    RegisterScenes(*world);
+    world->LoadSceneNow(scene);
+    // Screenshots of lost games go to the test's folder, not the user's cache.
+    if (ServiceRegistry::Instance) ServiceRegistry::Instance->Share().settings.cacheFolder = folder;
+  }
+};
+
+class GameFixture : public GameWorldFixture {
+ protected:
+  // Loads the main scene and runs its first frame, so the scene has started
+  // (Prepare). Tests that must see start-up itself use ReloadMain().
+  void SetUp() override {
+    GameWorldFixture::SetUp();
+    if (HasFatalFailure()) return;
+    BootWorld();
+    Step(1);
   }
 
   GameManager& Game() {
@@ -107,19 +129,6 @@ class GameFixture : public ServicesFixture {
 
   // Cues played since the last Clear, by name.
   const std::vector<std::string>& Cues() const { return audio->Played(); }
-
- private:
-  void BootWorld() {
-    GamePrefs::store = prefs.get();
-    audio = std::make_unique<RecordingAudioOutput>();
-    target = std::make_unique<OffscreenTarget>(*world);
-    world->SetAudio(audio.get());
-    world->SetFrameTarget(target.get());
-    RegisterScenes(*world);
-    world->LoadSceneNow(FirstSceneName());
-    // Screenshots of lost games go to the test's folder, not the user's cache.
-    ServiceRegistry::Instance->Share().settings.cacheFolder = folder;
-  }
 };
 
 }  // namespace nf::testing

@@ -17,35 +17,12 @@
 
 namespace nf::testing {
 
-class ScreensFixture : public ServicesFixture {
+class ScreensFixture : public GameWorldFixture {
  protected:
-  std::unique_ptr<OffscreenTarget> target;
-  std::unique_ptr<RecordingAudioOutput> audio;
-
-  void SetUp() override {
-    ServicesFixture::SetUp();
-    ResetGameStatics();
-  }
-
-  void TearDown() override {
-    ServicesFixture::TearDown();  // the world goes first
-    ResetGameStatics();
-    GamePrefs::store = nullptr;
-    target.reset();
-    audio.reset();
-  }
-
   // Starts the app in `scene`, as if it were the first one loaded, and runs
   // its first frame (the scene has started).
   void Boot(const std::string& scene) {
-    GamePrefs::store = prefs.get();
-    audio = std::make_unique<RecordingAudioOutput>();
-    target = std::make_unique<OffscreenTarget>(*world);
-    world->SetAudio(audio.get());
-    world->SetFrameTarget(target.get());
-    RegisterScenes(*world);
-    world->LoadSceneNow(scene);
-    if (ServiceRegistry::Instance) ServiceRegistry::Instance->Share().settings.cacheFolder = folder;
+    BootWorld(scene);
     Step(1);
   }
 
