@@ -275,6 +275,9 @@ GlyphSet* TextCache::GlyphsAt(int pixelSize, int outline) {
   victim->height = TTF_FontHeight(font);
   victim->lastUse = clock_;
   victim->used = true;
+  // The digits too: a score passing 7, 70 or 700 for the first time would
+  // otherwise rasterise, and allocate, in the middle of play.
+  for (char c = '0'; c <= '9'; ++c) GlyphOf(*victim, c);
   return victim;
 }
 

@@ -920,8 +920,10 @@ TEST_F(TextDrawTest, GlyphSetsComeInSizeStepsWithTexturesOrPixels) {
   const std::uint64_t before = cache.Rasterisations();
   const Glyph* four = cache.GlyphOf(*set, '4');
   ASSERT_NE(four, nullptr);
-  EXPECT_EQ(cache.GlyphOf(*set, '4'), four);
-  EXPECT_EQ(cache.Rasterisations(), before + 1) << "once per character and step";
+  EXPECT_EQ(cache.Rasterisations(), before) << "digits come with their set, not in the middle of play";
+  const Glyph* a = cache.GlyphOf(*set, 'A');
+  EXPECT_EQ(cache.GlyphOf(*set, 'A'), a);
+  EXPECT_EQ(cache.Rasterisations(), before + 1) << "other characters once per character and step";
   EXPECT_NE(four->fill, nullptr);
   EXPECT_NE(four->outline, nullptr) << "for the window's renderer: textures";
   EXPECT_TRUE(four->fillPixels.Empty());
