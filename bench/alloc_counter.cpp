@@ -6,11 +6,41 @@
 #include <cstdlib>
 #include <new>
 
+#include <execinfo.h>
+#include <unistd.h>
+
 namespace {
 
 std::atomic<std::size_t> allocations{0};
+std::atomic<bool> tracing{false};
+thread_local bool inTrace = false;
+
+// The stack of one allocation on stderr, through calls that do not allocate
+// themselves; the guard keeps an allocation inside the C library's unwinder
+// from tracing itself.
+void Trace() {
+  if (inTrace) return;
+  inTrace = true;
+  void* frames[32];
+  const int depth = backtrace(frames, 32);
+  static constexpr char kMark[] = "allocation:\n";
+  if (write(2, kMark, sizeof kMark - 1) > 0) backtrace_symbols_fd(frames, depth, 2);
+  inTrace = false;
+}
+
+void Count() {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (tracing.load(std::memory_order_relaxed)) Trace();
+}
 
 }  // namespace
+
+void nf_bench::TraceAllocations(bool on) {
+  // The first backtrace loads the unwinder, which allocates: do it untraced.
+  void* frames[1];
+  backtrace(frames, 1);
+  tracing.store(on, std::memory_order_relaxed);
+}
 
 #if defined(__GLIBC__) && !defined(NUMFALL_SANITIZE)
 // The C library's own entry points, so that the replacements below can hand
@@ -32,28 +62,28 @@ void RawFree(void* block) { __libc_free(block); }
 
 extern "C" {
 void* malloc(std::size_t size) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
+  Count();
   return __libc_malloc(size);
 }
 void* calloc(std::size_t count, std::size_t size) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
+  Count();
   return __libc_calloc(count, size);
 }
 void* realloc(void* block, std::size_t size) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
+  Count();
   return __libc_realloc(block, size);
 }
 void* memalign(std::size_t alignment, std::size_t size) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
+  Count();
   return __libc_memalign(alignment, size);
 }
 void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
+  Count();
   return __libc_memalign(alignment, size);
 }
 int posix_memalign(void** out, std::size_t alignment, std::size_t size) noexcept {
   if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return 22;  // EINVAL
-  allocations.fetch_add(1, std::memory_order_relaxed);
+  Count();
   void* block = __libc_memalign(alignment, size);
   if (!block) return 12;  // ENOMEM
   *out = block;
@@ -75,12 +105,12 @@ void RawFree(void* block) { std::free(block); }
 namespace {
 
 void* Allocate(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
+  Count();
   return RawAlloc(size ? size : 1);
 }
 
 void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
+  Count();
   return RawAlignedAlloc(static_cast<std::size_t>(alignment), size ? size : 1);
 }
 

@@ -10,5 +10,9 @@ namespace nf_bench {
 // forms too, which is how Box2D and SQLite allocate. Take the difference
 // around a timed loop.
 std::size_t AllocationCount();
+// While on, every counted allocation writes its call stack to stderr after a
+// line "allocation:", for finding what a frame that should allocate nothing
+// allocates (bench/alloc_stacks.py sums the stacks up).
+void TraceAllocations(bool on);
 
 }  // namespace nf_bench

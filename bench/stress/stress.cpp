@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -162,6 +163,10 @@ int Run() {
     std::vector<double> update, frame;
     update.reserve(kMeasuredFrames);
     frame.reserve(kMeasuredFrames);
+    // NUMFALL_TRACE_ALLOCATIONS=1: the stack of every allocation in the measured frames.
+    if (const char* trace = std::getenv("NUMFALL_TRACE_ALLOCATIONS"); trace && *trace == '1') {
+      nf_bench::TraceAllocations(true);
+    }
     double bulletSum = 0;
     std::size_t updateAllocations = 0, drawAllocations = 0;
     for (int i = 0; i < kMeasuredFrames; ++i) {
@@ -178,6 +183,7 @@ int Run() {
       frame.push_back(Milliseconds(t2 - t0));
       bulletSum += LiveBullets();
     }
+    nf_bench::TraceAllocations(false);
     std::fprintf(stderr, "stress: allocations per frame: update %.2f, drawing %.2f\n",
                  static_cast<double>(updateAllocations) / kMeasuredFrames,
                  static_cast<double>(drawAllocations) / kMeasuredFrames);
