@@ -35,7 +35,8 @@ enum class WaitKind : std::uint8_t { None, NextFrame, Seconds, EndOfFrame };
 struct SequenceFramePool {
   static void* Allocate(std::size_t size);
   static void Release(void* p, std::size_t size);
-  // Returns every cached frame to the system (at exit, for leak checkers).
+  // Returns every slab of frames to the system once no frame is in use (at
+  // exit, for leak checkers); with frames still in use it keeps everything.
   static void Trim();
   static std::size_t CachedBytes();
 };

@@ -45,6 +45,9 @@ std::uint32_t Sequencer::AllocateSlot() {
     return slot;
   }
   slots_.push_back({});
+  // Every slot may come back free at once: room for that now, so that a
+  // sequence ending never allocates.
+  if (freeSlots_.capacity() < slots_.capacity()) freeSlots_.reserve(slots_.capacity());
   return static_cast<std::uint32_t>(slots_.size() - 1);
 }
 

@@ -149,6 +149,41 @@ TEST_F(Sequences, StepsRunInTheOrderTheSequencesStarted) {
   EXPECT_EQ(order, (std::vector<int>{2, 1, 3}));
 }
 
+// Frames come from shared slabs: hundreds alive at once must not overlap,
+// and a finished frame is handed out again rather than new memory.
+TEST_F(Sequences, ManyLiveSequencesKeepTheirOwnStateAndFinishedFramesAreReused) {
+  struct Counter : Component {
+    std::vector<long> sums;
+    Sequence Count(int id, int steps) {
+      long local[6] = {id, id * 2, id * 3, id * 4, id * 5, id * 6};  // spread over the frame
+      for (int i = 0; i < steps; ++i) {
+        co_await NextFrame();
+        for (long& v : local) v += id;
+      }
+      long sum = 0;
+      for (long v : local) sum += v;
+      sums[static_cast<std::size_t>(id)] = sum;
+    }
+  };
+  Counter& counter = world->ActiveScene().CreateObject("counter").AddComponent<Counter>();
+  constexpr int kLive = 300;
+  auto runAll = [&] {
+    counter.sums.assign(kLive, -1);
+    for (int id = 0; id < kLive; ++id) counter.StartSequence(counter.Count(id, 1 + id % 7));
+    Step(8);
+    for (int id = 0; id < kLive; ++id) {
+      const int steps = 1 + id % 7;
+      EXPECT_EQ(counter.sums[static_cast<std::size_t>(id)], 21L * id + 6L * id * steps) << "sequence " << id;
+    }
+  };
+  runAll();
+  ASSERT_EQ(world->sequencer.LiveCount(), 0u);
+  const std::size_t cached = SequenceFramePool::CachedBytes();
+  EXPECT_GT(cached, 0u) << "finished frames wait for reuse";
+  runAll();
+  EXPECT_EQ(SequenceFramePool::CachedBytes(), cached) << "the second round took no frame from the system";
+}
+
 TEST_F(Sequences, TheEndOfFrameStepSeesTheFrameDrawnWhenAsked) {
   struct NullTarget : FrameTarget {
     int draws = 0;
