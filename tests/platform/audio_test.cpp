@@ -397,6 +397,21 @@ TEST(RecordingAudioOutput, RecordsNamesInOrderAndNothingWhileMuted) {
   EXPECT_EQ(output.Played(), (std::vector<std::string>{"a"}));
 }
 
+TEST(RecordingAudioOutput, ALongRunKeepsTheLatestPlaysInOrderWithinItsCapacity) {
+  const AudioClip clips[] = {MakeClip("0", {0.1f}), MakeClip("1", {0.1f}), MakeClip("2", {0.1f})};
+  RecordingAudioOutput output;
+  const std::size_t plays = RecordingAudioOutput::kCapacity * 3 + 7;
+  for (std::size_t i = 0; i < plays; ++i) output.PlayOneShot(clips[i % 3]);
+  const std::vector<std::string>& played = output.Played();
+  ASSERT_LE(played.size(), RecordingAudioOutput::kCapacity);
+  ASSERT_GE(played.size(), RecordingAudioOutput::kCapacity / 2);
+  // The record ends with the very last play and runs on in play order.
+  for (std::size_t back = 0; back < played.size(); ++back) {
+    const std::size_t play = plays - 1 - back;
+    ASSERT_EQ(played[played.size() - 1 - back], std::to_string(play % 3)) << "play " << play;
+  }
+}
+
 TEST(SilentAudioOutput, KeepsTheMuteFlagForTheSoundSwitch) {
   SilentAudioOutput output;
   AudioOutput& sound = output;

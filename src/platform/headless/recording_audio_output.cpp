@@ -2,16 +2,13 @@
 #include "platform/headless/recording_audio_output.hpp"
 
 namespace nf {
-namespace {
-// Enough for long headless runs without growing. The record grows only with
-// plays, never by itself, and Clear keeps the capacity.
-constexpr std::size_t kReservedPlays = 1024;
-}  // namespace
 
-RecordingAudioOutput::RecordingAudioOutput() { played_.reserve(kReservedPlays); }
+RecordingAudioOutput::RecordingAudioOutput() { played_.reserve(kCapacity); }
 
 void RecordingAudioOutput::PlayOneShot(const AudioClip& clip, float, float) {
   if (muted_) return;
+  // Erasing keeps the capacity: the record never reallocates.
+  if (played_.size() == kCapacity) played_.erase(played_.begin(), played_.begin() + kCapacity / 2);
   played_.push_back(clip.name);
 }
 

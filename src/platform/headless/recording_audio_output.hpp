@@ -10,6 +10,10 @@ namespace nf {
 
 class RecordingAudioOutput : public AudioOutput {
  public:
+  // The record keeps the latest plays: once it holds this many, the older
+  // half goes, so a long headless run neither grows nor allocates for it.
+  static constexpr std::size_t kCapacity = 1024;
+
   RecordingAudioOutput();
 
   // A muted output records nothing: nothing would have been heard.
@@ -17,7 +21,7 @@ class RecordingAudioOutput : public AudioOutput {
   void SetMuted(bool muted) override { muted_ = muted; }
   bool Muted() const override { return muted_; }
 
-  // Clip names in the order they were played.
+  // Clip names in the order they were played, the latest kCapacity at most.
   const std::vector<std::string>& Played() const { return played_; }
   void Clear() { played_.clear(); }
 
