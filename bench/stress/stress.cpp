@@ -29,6 +29,7 @@
 #include "progression/game_prefs.hpp"
 #include "progression/items_manager.hpp"
 #include "scenes/scene_table.hpp"
+#include "services/coin_wallet.hpp"
 #include "services/service_registry.hpp"
 
 namespace nf {
@@ -140,6 +141,8 @@ int Run() {
   }
   prefs->SetInt(DataController::SS_Level_PPK, 50);
   prefs->SetInt(DataController::BP_Level_PPK, 50);
+  // A player who has played before: the coin balance is there already.
+  prefs->SetInt64(CoinWallet::kBalanceKey, 1000);
   int status = 0;
   {
     World world(42);
@@ -150,6 +153,15 @@ int Run() {
     ServiceRegistry::Instance->Share().settings.cacheFolder = folder;
     InputSample input;
     world.RunFrame(input, HeadlessBackend::kFrameDelta);
+    // Room for this field's peaks, far above a normal game's.
+    GameManager::PoolReserve reserve;
+    reserve.balls = 96;
+    reserve.bullets = 128;
+    reserve.bulletHits = 512;
+    reserve.ballExplosions = 96;
+    reserve.coins = 64;
+    reserve.eachItem = 64;
+    GameManager::Instance->ReservePools(reserve);
     GameManager::Instance->PlayingGame();
     // The director places every ball itself: the spawner and the escalation stop.
     GameManager::Instance->StopAllSequences();

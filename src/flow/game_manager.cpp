@@ -28,6 +28,7 @@ void GameManager::OnDestroy() {
 void GameManager::OnStart() {
   GetWorld().time.SetTargetFrameRate(60);
   ServiceRegistry::Instance->Score().Reset();
+  ReservePools({});
   PrepareGame();
 }
 

@@ -148,6 +148,19 @@ class GameManager : public Component {
   ItemController* GetBombItem();
   ItemController* GetLaserItem();
 
+  // Clones made ready for each pool before play (Scene::Reserve), so that a
+  // pool growing in the middle of a game takes no memory. The defaults are
+  // the peaks of long autoplay runs with room to spare.
+  struct PoolReserve {
+    std::size_t balls = 48;
+    std::size_t bullets = 32;
+    std::size_t bulletHits = 48;
+    std::size_t ballExplosions = 48;
+    std::size_t coins = 16;
+    std::size_t eachItem = 4;  // of every power-up kind
+  };
+  void ReservePools(const PoolReserve& reserve);
+
   // Effects, drops and launches; positions get a depth of 0.
   void PlayBallExplode(Vec3 position);
   void PlayBulletExplore(Vec3 position, Vec2 lookdir);

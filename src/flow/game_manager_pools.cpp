@@ -34,6 +34,14 @@ T* Take(std::vector<T*>& list, const SceneObject* templ, Scene& scene) {
   return member;
 }
 
+// Clones ready for a pool, and room in its list for them.
+template <typename T>
+void ReservePool(std::vector<T*>& list, const SceneObject* templ, Scene& scene, std::size_t count) {
+  if (!templ) return;
+  scene.Reserve(*templ, count);
+  list.reserve(list.size() + count);
+}
+
 Vec3 Flat(Vec3 p) { return {p.x, p.y, 0}; }
 
 // A weapon launch: the weapon object, how to read its stock and how to change it.
@@ -95,6 +103,19 @@ ItemController* GameManager::GetMissileItem() {
 }
 ItemController* GameManager::GetBombItem() { return Take(listBombItem, bombItemTemplate, Object().GetScene()); }
 ItemController* GameManager::GetLaserItem() { return Take(listLaserItem, laserItemTemplate, Object().GetScene()); }
+
+void GameManager::ReservePools(const PoolReserve& reserve) {
+  Scene& scene = Object().GetScene();
+  ReservePool(listBallControl, ballTemplate, scene, reserve.balls);
+  ReservePool(listBulletControl, bulletTemplate, scene, reserve.bullets);
+  ReservePool(listBulletExplode, bulletExplodeTemplate, scene, reserve.bulletHits);
+  ReservePool(listBallExplodeParticle, ballExplodeParticleTemplate, scene, reserve.ballExplosions);
+  ReservePool(listCoin, coinTemplate, scene, reserve.coins);
+  ReservePool(listHiddenGunsItem, hiddenGunsItemTemplate, scene, reserve.eachItem);
+  ReservePool(listMissileItem, missileItemTemplate, scene, reserve.eachItem);
+  ReservePool(listBombItem, bombItemTemplate, scene, reserve.eachItem);
+  ReservePool(listLaserItem, laserItemTemplate, scene, reserve.eachItem);
+}
 
 void GameManager::PlayBallExplode(Vec3 position) {
   ParticleSystem* par = GetBallExplodeParticle();

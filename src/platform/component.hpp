@@ -52,6 +52,10 @@ class Component {
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnContactBegin(Collider& /*other*/) {}
+  // Not a life-cycle call: once, right after the recipe of a clone built
+  // ahead of need (Scene::Reserve), before anything else of it runs. A chance
+  // to take now the memory that OnCreate would take in the middle of play.
+  virtual void OnReserve() {}
 
  protected:
   // Makes a method reachable by name for Invoke.

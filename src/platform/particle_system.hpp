@@ -61,6 +61,7 @@ class ParticleSystem : public Component, public WorldDrawable {
   void Draw(DrawContext& ctx, const Camera& camera) override;
 
   void OnCreate() override;
+  void OnReserve() override;
   void OnEnable() override;
   void OnDisable() override;
 

@@ -27,21 +27,72 @@ SceneObject& Scene::MakeTemplate(std::string name, Recipe recipe) {
   world_->BeginConstruction();
   recipe(templ);
   world_->EndConstruction();
-  recipes_.emplace_back(&templ, std::move(recipe));
+  templates_.push_back({&templ, std::move(recipe), {}});
   return templ;
 }
 
+Scene::TemplateEntry& Scene::EntryOf(const SceneObject& templ) {
+  const auto it = std::find_if(templates_.begin(), templates_.end(),
+                               [&](const TemplateEntry& entry) { return entry.templ == &templ; });
+  assert(it != templates_.end() && "Scene: the object is not a template of this scene");
+  return *it;
+}
+
 SceneObject& Scene::Clone(const SceneObject& templ, Vec3 position) {
-  const auto it = std::find_if(recipes_.begin(), recipes_.end(),
-                               [&](const auto& entry) { return entry.first == &templ; });
-  assert(it != recipes_.end() && "Clone: the object is not a template of this scene");
+  TemplateEntry& entry = EntryOf(templ);
+  if (SceneObject* spare = HandOutSpare(entry, position)) return *spare;
   SceneObject& clone = CreateObject(templ.Name() + "(Clone)");
   world_->BeginConstruction();
-  it->second(clone);
+  entry.recipe(clone);
   clone.transform.SetPosition(position);
   clone.transform.SetEulerAngles({});
   world_->EndConstruction();
   return clone;
+}
+
+SceneObject* Scene::HandOutSpare(TemplateEntry& entry, Vec3 position) {
+  if (entry.spares.empty()) return nullptr;
+  Spare spare = std::move(entry.spares.back());
+  entry.spares.pop_back();
+  SceneObject& clone = *spare.object;
+  // What a fresh clone's construction ends with: placed, then its components
+  // created and enabled in the order they were made.
+  world_->BeginConstruction();
+  clone.transform.SetPosition(position);
+  clone.transform.SetEulerAngles({});
+  clone.active_ = true;
+  for (Component* c : spare.components) world_->pendingCreate_.push_back(c);
+  world_->EndConstruction();
+  return &clone;
+}
+
+void Scene::Reserve(const SceneObject& templ, std::size_t count) {
+  TemplateEntry& entry = EntryOf(templ);
+  entry.spares.reserve(count);
+  while (entry.spares.size() < count) {
+    const std::size_t objectsBefore = objects_.size();
+    SceneObject& spare = CreateObject(templ.Name() + "(Clone)");
+    spare.active_ = false;
+    world_->BeginConstruction();
+    std::vector<Component*>& pending = world_->pendingCreate_;
+    const std::size_t first = pending.size();
+    entry.recipe(spare);
+    // Kept back from this construction's end; the hand-out passes them on.
+    std::vector<Component*> made(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+    pending.resize(first);
+    for (Component* c : made) c->OnReserve();
+    world_->EndConstruction();
+    entry.spares.push_back({&spare, std::move(made)});
+    // Room for the rest, children included, in one go.
+    const std::size_t perSpare = objects_.size() - objectsBefore;
+    objects_.reserve(objects_.size() + perSpare * (count - entry.spares.size()));
+  }
+}
+
+std::size_t Scene::Reserved(const SceneObject& templ) const {
+  const auto it = std::find_if(templates_.begin(), templates_.end(),
+                               [&](const TemplateEntry& entry) { return entry.templ == &templ; });
+  return it == templates_.end() ? 0 : it->spares.size();
 }
 
 SceneObject* Scene::Find(std::string_view name) const {
@@ -57,6 +108,10 @@ std::unique_ptr<SceneObject> Scene::Take(SceneObject& object) {
   assert(it != objects_.end());
   std::unique_ptr<SceneObject> taken = std::move(*it);
   objects_.erase(it);
+  // A spare that leaves (destroyed, or kept across loads) is no longer one.
+  for (TemplateEntry& entry : templates_) {
+    std::erase_if(entry.spares, [&](const Spare& spare) { return spare.object == &object; });
+  }
   return taken;
 }
 

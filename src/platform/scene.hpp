@@ -33,6 +33,13 @@ class Scene {
   // Runs the template's recipe for a new active root object at `position`,
   // with no rotation. Its components are created and enabled before it returns.
   SceneObject& Clone(const SceneObject& templ, Vec3 position);
+  // Builds clones of `templ` ahead of need until `count` wait: each one's
+  // recipe has run, but it stays inactive with nothing of it created until
+  // Clone hands it out, exactly as a fresh clone would be. So a pool that
+  // grows during play takes no memory then.
+  void Reserve(const SceneObject& templ, std::size_t count);
+  // How many clones of `templ` wait to be handed out.
+  std::size_t Reserved(const SceneObject& templ) const;
 
   const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return objects_; }
   SceneObject* Find(std::string_view name) const;
@@ -41,14 +48,28 @@ class Scene {
   friend class World;
   friend class SceneObject;
 
+  // A clone built ahead of need, with its components in the order they were
+  // made: the order a fresh clone creates them in.
+  struct Spare {
+    SceneObject* object = nullptr;
+    std::vector<Component*> components;
+  };
+  struct TemplateEntry {
+    const SceneObject* templ = nullptr;
+    Recipe recipe;
+    std::vector<Spare> spares;
+  };
+
   std::unique_ptr<SceneObject> Take(SceneObject& object);
   void Adopt(std::unique_ptr<SceneObject> object);
+  TemplateEntry& EntryOf(const SceneObject& templ);
+  SceneObject* HandOutSpare(TemplateEntry& entry, Vec3 position);
 
   World* world_;
   std::string name_;
   int buildIndex_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
-  std::vector<std::pair<const SceneObject*, Recipe>> recipes_;
+  std::vector<TemplateEntry> templates_;
 };
 
 }  // namespace nf

@@ -54,7 +54,12 @@ TEST_F(PoolTest, AnEmptyPoolClonesItsOwnTemplateAndHandsTheSameFreeMemberOutUnti
   for (const PoolCase& pool : kPools) {
     SCOPED_TRACE(pool.name);
     ASSERT_EQ(pool.size(Game()), 0u) << "nothing is pooled before play";
+    // Clones wait ready outside the list, so growing it in play builds nothing.
+    Scene& scene = Game().Object().GetScene();
+    const std::size_t ready = scene.Reserved(*(Game().*pool.templ));
+    EXPECT_GT(ready, 0u);
     SceneObject* first = pool.take(Game());
+    EXPECT_EQ(scene.Reserved(*(Game().*pool.templ)), ready - 1) << "the first member is a ready clone";
     EXPECT_EQ(pool.size(Game()), 1u);
     EXPECT_FALSE(first->ActiveSelf());
     EXPECT_EQ(first->Name(), (Game().*pool.templ)->Name() + "(Clone)");

@@ -128,6 +128,71 @@ TEST_F(Lifecycle, ClonesRunTheRecipeAnewAndAreCreatedBeforeCloneReturns) {
   EXPECT_NE(clone.Children()[0], templ.Children()[0]);
 }
 
+// Counts the memory hook apart from the life-cycle calls.
+class Reserving : public Probe {
+ public:
+  using Probe::Probe;
+  void OnReserve() override { ++reserves; }
+  int reserves = 0;
+};
+
+// A clone built ahead of need must be indistinguishable from a fresh one
+// once handed out: same calls in the same order, placed the same way.
+TEST_F(Lifecycle, ReservedClonesWaitWithoutCallsAndBehaveAsFreshOnesWhenHandedOut) {
+  int recipeRuns = 0;
+  Scene& scene = LoadScene([&](Scene& s) {
+    s.MakeTemplate("ball", [&](SceneObject& o) {
+      ++recipeRuns;
+      SceneObject& label = o.GetScene().CreateObject("label", &o);
+      label.transform.SetLocalPosition({0, 1, 0});
+      o.AddComponent<Reserving>(log, "ball");
+      label.AddComponent<Reserving>(log, "label");
+      o.AddComponent<Reserving>(log, "skin");
+    });
+  });
+  SceneObject& templ = *scene.Find("ball");
+  // The order a fresh clone gets its calls in, as the yardstick.
+  scene.Clone(templ, {0, 0, 0});
+  const Log fresh = log;
+  ASSERT_EQ(fresh, (Log{"ball.create", "ball.enable", "label.create", "label.enable", "skin.create", "skin.enable"}));
+  Step();  // its starts
+  log.clear();
+
+  scene.Reserve(templ, 3);
+  EXPECT_EQ(recipeRuns, 5);
+  EXPECT_EQ(scene.Reserved(templ), 3u);
+  scene.Reserve(templ, 2);
+  EXPECT_EQ(recipeRuns, 5) << "three wait already: nothing more to build";
+  Step(2);
+  EXPECT_TRUE(log.empty()) << "a waiting clone gets no calls";
+
+  SceneObject& spare = scene.Clone(templ, {2, 3, 0});
+  EXPECT_EQ(recipeRuns, 5) << "handed out, not built";
+  EXPECT_EQ(scene.Reserved(templ), 2u);
+  EXPECT_EQ(log, fresh);
+  EXPECT_TRUE(spare.ActiveInHierarchy());
+  EXPECT_EQ(spare.transform.Position(), (Vec3{2, 3, 0}));
+  ASSERT_EQ(spare.Children().size(), 1u);
+  EXPECT_EQ(spare.Children()[0]->transform.Position(), (Vec3{2, 4, 0}));
+  EXPECT_EQ(spare.GetComponent<Reserving>()->reserves, 1) << "the memory hook ran once, before hand-out";
+  Step();
+  EXPECT_EQ(log.back(), "skin.start");
+
+  // A waiting clone that is destroyed is never handed out.
+  SceneObject* waiting = nullptr;
+  for (const auto& o : scene.Objects()) {
+    if (o.get() != &spare && !o->Parent() && o->Name() == "ball(Clone)" && !o->ActiveSelf()) waiting = o.get();
+  }
+  ASSERT_NE(waiting, nullptr);
+  waiting->DestroyNow();
+  Step();
+  EXPECT_EQ(scene.Reserved(templ), 1u);
+  EXPECT_NE(&scene.Clone(templ, {}), waiting);
+  EXPECT_EQ(scene.Reserved(templ), 0u);
+  EXPECT_EQ(scene.Clone(templ, {}).GetComponent<Reserving>()->reserves, 0) << "none left: built fresh";
+  EXPECT_EQ(recipeRuns, 6);
+}
+
 class Delayed : public Component {
  public:
   std::vector<std::uint64_t>* calledAt = nullptr;
