@@ -9,6 +9,7 @@
 #include "platform/draw_context.hpp"
 #include "platform/particle_system.hpp"
 #include "platform/sprite_painter.hpp"
+#include "platform/text_cache.hpp"
 #include "platform/world.hpp"
 
 namespace nf {
@@ -53,7 +54,19 @@ void RenderSystem::Update(float dt) {
   for (ParticleSystem* p : particles_) p->Simulate(dt);
 }
 
+void RenderSystem::PrepareScaledText(float maxPixelSize, float outlineShare) {
+  for (const TextSteps& t : textSteps_) {
+    if (t.outlineShare == outlineShare && t.maxPixelSize >= maxPixelSize) return;
+  }
+  textSteps_.push_back({maxPixelSize, outlineShare, false});
+}
+
 void RenderSystem::DrawFrame(DrawContext& ctx) {
+  for (TextSteps& t : textSteps_) {
+    if (t.prepared) continue;
+    ctx.Text().PrepareSteps(t.maxPixelSize, t.outlineShare);
+    t.prepared = true;
+  }
   const Camera* camera = world_.MainCamera();
   const Vec2 savedOffset = ctx.Offset();
   ctx.SetOffset({});

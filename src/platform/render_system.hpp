@@ -60,6 +60,11 @@ class RenderSystem {
 
   std::uint64_t FramesDrawn() const { return framesDrawn_; }
 
+  // World labels that will be drawn at up to `maxPixelSize` with outlines of
+  // `outlineShare`: the next drawn frame makes their glyphs ready
+  // (TextCache::PrepareSteps), before play rather than at a first size in it.
+  void PrepareScaledText(float maxPixelSize, float outlineShare);
+
  private:
   struct Entry {
     WorldDrawable* drawable;
@@ -83,6 +88,14 @@ class RenderSystem {
   std::uint64_t nextSerial_ = 0;
   std::uint32_t effectSeed_ = 0x9e3779b9u;
   std::uint64_t framesDrawn_ = 0;
+  // Label glyphs asked for, and whether each has been made ready yet. A
+  // request covered by an earlier one adds nothing.
+  struct TextSteps {
+    float maxPixelSize;
+    float outlineShare;
+    bool prepared;
+  };
+  std::vector<TextSteps> textSteps_;
 };
 
 }  // namespace nf

@@ -27,6 +27,8 @@ constexpr int kMaxPixelSize = 512;
 constexpr float kStepGrowth = 1.1f;
 constexpr SDL_Color kWhite{255, 255, 255, 255};
 
+int NextStep(int step) { return std::max(step + 1, static_cast<int>(std::lround(step * kStepGrowth))); }
+
 bool IsFile(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
@@ -230,8 +232,17 @@ int TextCache::SizeStep(float pixelSize) {
   // Never below the size asked for: glyphs are only ever scaled down.
   const int want = std::clamp(static_cast<int>(std::ceil(pixelSize - 0.01f)), kMinPixelSize, kMaxPixelSize);
   int step = kMinPixelSize;
-  while (step < want) step = std::max(step + 1, static_cast<int>(std::lround(step * kStepGrowth)));
+  while (step < want) step = NextStep(step);
   return std::min(step, kMaxPixelSize);
+}
+
+void TextCache::PrepareSteps(float maxPixelSize, float outlineShare) {
+  if (!HasFont() || !(maxPixelSize > 0)) return;
+  const int last = SizeStep(maxPixelSize);
+  for (int step = kMinPixelSize; step <= last; step = NextStep(step)) {
+    const float size = static_cast<float>(step);
+    Glyphs(size, size * outlineShare);
+  }
 }
 
 bool TextCache::HasGlyphsFor(std::string_view text) {

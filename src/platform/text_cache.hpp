@@ -103,6 +103,10 @@ class TextCache {
   static bool HasGlyphsFor(std::string_view text);
   // The size step a label of `pixelSize` is drawn from.
   static int SizeStep(float pixelSize);
+  // Makes ready, digits included, the sets of every size step up to the one
+  // of `maxPixelSize`, with an outline of `outlineShare` of the size: all a
+  // label that shrinks from there draws from, so none is made in play.
+  void PrepareSteps(float maxPixelSize, float outlineShare);
 
   // For a software DrawContext: labels and glyphs keep premultiplied pixels
   // to be drawn from, and glyphs make no textures. Switching drops the cache.

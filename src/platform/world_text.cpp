@@ -64,6 +64,16 @@ void WorldText::Draw(DrawContext& ctx, const Camera& camera) {
   ctx.DrawScaledText(text, {at.x, at.y}, style, pop);
 }
 
+// A label is at its largest at its object's full scale; pops draw from the
+// glyphs of that size, so the steps up to it are all it will ever draw from.
+void WorldText::PrepareGlyphs() {
+  const Camera* camera = GetWorld().MainCamera();
+  if (!camera || outlineShare < 0) return;
+  GetWorld().Render().PrepareScaledText(PixelHeight(*camera), outlineShare);
+}
+
+void WorldText::OnCreate() { PrepareGlyphs(); }
+void WorldText::OnReserve() { PrepareGlyphs(); }
 void WorldText::OnEnable() { GetWorld().Render().Add(*this); }
 void WorldText::OnDisable() { GetWorld().Render().Remove(*this); }
 

@@ -42,10 +42,15 @@ class WorldText : public Component, public WorldDrawable {
   int SortingOrder() const override { return sortingOrder; }
   void Draw(DrawContext& ctx, const Camera& camera) override;
 
+  void OnCreate() override;
+  void OnReserve() override;
   void OnEnable() override;
   void OnDisable() override;
 
  private:
+  // Has the glyphs of every size this label can shrink to made ready.
+  void PrepareGlyphs();
+
   double popStart_ = -1;
   float popPeak_ = 1;
   float popSeconds_ = 0;

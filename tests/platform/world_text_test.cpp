@@ -152,22 +152,21 @@ TEST_F(WorldTextTest, HiddenLabelsDrawNothing) {
   }
 }
 
-TEST_F(WorldTextTest, ShrinkingGrowingAndPoppingStopRasterisingOnceEverySizeWasSeen) {
+// Rasterising allocates: the sizes a label can shrink to are made ready with
+// the first drawn frame, not one by one as a ball shrinks in play.
+TEST_F(WorldTextTest, AShrinkingAndPoppingLabelRasterisesNothingAfterTheFirstFrame) {
   if (FontMissing()) GTEST_SKIP() << target->Text().Error();
   BuildBall({0, 0}, 1);
+  Draw();
+  const std::uint64_t ready = target->Text().Rasterisations();
   // A ball shrinking from full size to a third, its label popping on the way.
-  auto sweep = [&] {
-    for (float scale = 1; scale > 0.3f; scale -= 0.013f) {
-      ball->transform.SetLocalScale({scale, scale, 1});
-      if (static_cast<int>(scale * 1000) % 7 == 0) label->Pop(1.3f, 0.12f);
-      Draw();
-    }
-  };
-  sweep();
-  const std::uint64_t seen = target->Text().Rasterisations();
+  for (float scale = 1; scale > 0.3f; scale -= 0.013f) {
+    ball->transform.SetLocalScale({scale, scale, 1});
+    if (static_cast<int>(scale * 1000) % 7 == 0) label->Pop(1.3f, 0.12f);
+    Draw();
+  }
+  EXPECT_EQ(target->Text().Rasterisations(), ready) << "every size it reached had its glyphs ready";
   EXPECT_LE(target->Text().GlyphSetsInUse(), 20u) << "a few dozen glyphs, whatever the sizes";
-  sweep();
-  EXPECT_EQ(target->Text().Rasterisations(), seen) << "every size already has its glyphs";
   ball->transform.SetLocalScale({0.77f, 0.77f, 1});
   Step(12);  // the last pop is over
   Draw();
