@@ -27,6 +27,7 @@ test-sanitize: deps
 bench: build
 	@$(BUILD)/numfall_bench
 	@$(BUILD)/numfall_stress
+	@$(BUILD)/numfall_play
 	@$(BUILD)/server/numfall_lb_load
 
 clean:

@@ -157,7 +157,7 @@ class GameManager : public Component {
     std::size_t bulletHits = 48;
     std::size_t ballExplosions = 48;
     std::size_t coins = 16;
-    std::size_t eachItem = 4;  // of every power-up kind
+    std::size_t eachItem = 8;  // of every power-up kind
   };
   void ReservePools(const PoolReserve& reserve);
 

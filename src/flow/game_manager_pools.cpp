@@ -115,6 +115,8 @@ void GameManager::ReservePools(const PoolReserve& reserve) {
   ReservePool(listMissileItem, missileItemTemplate, scene, reserve.eachItem);
   ReservePool(listBombItem, bombItemTemplate, scene, reserve.eachItem);
   ReservePool(listLaserItem, laserItemTemplate, scene, reserve.eachItem);
+  // The escalation lists every live item: room for all the pools hold ready.
+  foundItems_.reserve(reserve.coins + 4 * reserve.eachItem);
 }
 
 void GameManager::PlayBallExplode(Vec3 position) {

@@ -27,8 +27,13 @@ void ParticleSystem::OnCreate() {
   particles_.resize(static_cast<std::size_t>(std::max(0, main.maxParticles)));
 }
 
-// A pooled effect built ahead of need holds its particles from the start.
-void ParticleSystem::OnReserve() { particles_.resize(static_cast<std::size_t>(std::max(0, main.maxParticles))); }
+// A pooled effect built ahead of need holds its particles and shared images
+// from the start.
+void ParticleSystem::OnReserve() {
+  if (!sprite) sprite = GetWorld().Render().SoftDotSprite();
+  GetWorld().Render().RingSprite();
+  particles_.resize(static_cast<std::size_t>(std::max(0, main.maxParticles)));
+}
 
 void ParticleSystem::OnEnable() {
   GetWorld().Render().Add(*this);

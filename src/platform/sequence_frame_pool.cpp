@@ -24,7 +24,7 @@ constexpr std::size_t kClasses = 64;  // frames up to 4 KiB are recycled
 // A dry class is refilled with as many frames as it has made so far, so a
 // class growing to its peak allocates a handful of times, not once per
 // frame of the peak; at least this many, at most a slab of this size.
-constexpr std::size_t kFirstRefill = 8;
+constexpr std::size_t kFirstRefill = 64;
 constexpr std::size_t kMaxSlabBytes = 64 * 1024;
 
 struct FreeBlock {

@@ -10,6 +10,7 @@ namespace nf {
 namespace {
 // A wait of 0.5 s summed from 1/60 s frames lands a hair short of 0.5.
 constexpr double kSecondsTolerance = 1e-6;
+constexpr std::size_t kReservedSlots = 1024;
 }  // namespace
 
 coro::suspend_always Sequence::promise_type::await_transform(NextFrame) {
@@ -30,6 +31,14 @@ coro::suspend_always Sequence::promise_type::await_transform(EndOfFrame) {
   // Asked for during the end-of-frame pass itself: that means the next frame's end.
   waitFrame = sequencer->Frame() + (sequencer->InEndOfFramePass() ? 1 : 0);
   return {};
+}
+
+Sequencer::Sequencer() {
+  // Room for a busy field's sequences (every bullet, effect and ball has its
+  // own), so that play reaching a new peak does not grow the lists.
+  slots_.reserve(kReservedSlots);
+  freeSlots_.reserve(kReservedSlots);
+  order_.reserve(kReservedSlots);
 }
 
 Sequencer::~Sequencer() {

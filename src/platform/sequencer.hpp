@@ -12,7 +12,7 @@ class Component;
 
 class Sequencer {
  public:
-  Sequencer() = default;
+  Sequencer();
   Sequencer(const Sequencer&) = delete;
   Sequencer& operator=(const Sequencer&) = delete;
   ~Sequencer();

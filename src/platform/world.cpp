@@ -232,6 +232,7 @@ void World::PerformPendingLoad() {
 }
 
 void World::BuildScene(const SceneEntry& entry) {
+  ++sceneLoads_;
   active_ = std::make_unique<Scene>(*this, entry.name, entry.buildIndex);
   BeginConstruction();
   entry.builder(*active_);

@@ -80,6 +80,8 @@ class World {
   Scene& ActiveScene() { return *active_; }
   bool HasActiveScene() const { return active_ != nullptr; }
   const std::string& ActiveSceneName() const;
+  // Scenes built so far, the first one included.
+  std::uint64_t SceneLoads() const { return sceneLoads_; }
   void DontDestroyOnLoad(SceneObject& object);
   Scene& PersistentScene() { return *persistent_; }
 
@@ -172,6 +174,7 @@ class World {
   std::vector<DelayedCall> delayedCalls_;
   std::vector<std::unique_ptr<SceneObject>> graveyard_;
   std::uint32_t nextCreationIndex_ = 0;
+  std::uint64_t sceneLoads_ = 0;
   int constructing_ = 0;
   bool anyDestroyed_ = false;
   bool drawRequested_ = false;

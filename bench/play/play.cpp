@@ -1,0 +1,123 @@
+// Normal play, measured: the built-in player plays the real game for five
+// minutes, every frame drawn as a window would, and each frame's heap
+// allocations are counted. Frames of steady play are kept apart from the
+// rest (menus, the loss of a ball with its screenshot, game overs and the
+// scene reloads between games). Prints one JSON object on one line, last.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alloc_counter.hpp"
+#include "app/autoplay.hpp"
+#include "flow/game_manager.hpp"
+#include "platform/headless/headless_backend.hpp"
+#include "platform/json_writer.hpp"
+#include "platform/preference_store.hpp"
+#include "platform/world.hpp"
+#include "scenes/scene_table.hpp"
+#include "services/service_registry.hpp"
+
+namespace nf {
+namespace {
+
+constexpr int kFrames = 18000;
+constexpr std::uint32_t kSeed = 3;
+
+struct Tally {
+  std::size_t frames = 0;
+  std::size_t allocations = 0;
+  void Add(std::size_t a) {
+    ++frames;
+    allocations += a;
+  }
+  double PerFrame() const { return frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0; }
+};
+
+bool Playing() { return GameManager::Instance && GameManager::Instance->GameState() == GameState::Playing; }
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+int Run() {
+  std::string folder = std::filesystem::temp_directory_path().string() + "/numfall-play-XXXXXX";
+  if (!mkdtemp(folder.data())) return 1;
+  std::string error;
+  std::unique_ptr<PreferenceStore> prefs = PreferenceStore::Open(folder + "/preferences.db", &error);
+  if (!prefs) {
+    std::fprintf(stderr, "play: %s\n", error.c_str());
+    return 1;
+  }
+  const bool trace = [] {
+    const char* t = std::getenv("NUMFALL_TRACE_ALLOCATIONS");
+    return t && *t == '1';
+  }();
+  Tally steady, other;
+  std::vector<double> frameMs;
+  frameMs.reserve(kFrames);
+  {
+    World world(kSeed);
+    HeadlessBackend backend(world);
+    world.SetPrefs(prefs.get());
+    world.SetAudio(&backend.Audio());
+    RegisterScenes(world);
+    world.LoadSceneNow(FirstSceneName());
+    ServiceRegistry::Instance->Share().settings.cacheFolder = folder;
+    Autoplay player(world);
+    InputSample input;
+    bool held = false;  // the last frame waits to be told steady or not
+    std::size_t heldAllocations = 0;
+    for (int i = 0; i < kFrames; ++i) {
+      backend.PollInput(world, input);
+      player.Drive(input);
+      const bool playingBefore = Playing();
+      const std::uint64_t loadsBefore = world.SceneLoads();
+      // Only steady frames are traced: the others allocate by design.
+      nf_bench::TraceAllocations(trace && playingBefore);
+      const std::size_t a0 = nf_bench::AllocationCount();
+      const auto t0 = std::chrono::steady_clock::now();
+      world.RunFrame(input, HeadlessBackend::kFrameDelta);
+      backend.Target().DrawFrame(world);
+      const auto t1 = std::chrono::steady_clock::now();
+      const std::size_t allocations = nf_bench::AllocationCount() - a0;
+      nf_bench::TraceAllocations(false);
+      frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      // A lost ball takes the screenshot one frame before the state leaves
+      // Playing: a frame is steady only if play also goes on after it.
+      if (held) (Playing() ? steady : other).Add(heldAllocations);
+      held = playingBefore && Playing() && world.SceneLoads() == loadsBefore;
+      if (!held) other.Add(allocations);
+      heldAllocations = allocations;
+    }
+    if (held) other.Add(heldAllocations);
+  }
+  prefs.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  JsonWriter json;
+  json.BeginObject()
+      .Field("frames", static_cast<std::int64_t>(kFrames))
+      .Field("games_started", static_cast<std::int64_t>(GameManager::counts.gamesStarted))
+      .Field("steady_frames", static_cast<std::int64_t>(steady.frames))
+      .Field("allocations_per_steady_frame", steady.PerFrame())
+      .Field("other_frames", static_cast<std::int64_t>(other.frames))
+      .Field("allocations_per_other_frame", other.PerFrame())
+      .Field("frame_ms_median", Median(frameMs))
+      .EndObject();
+  std::printf("%s\n", json.Text().c_str());
+  return 0;
+}
+
+}  // namespace
+}  // namespace nf
+
+int main() { return nf::Run(); }
