@@ -64,6 +64,8 @@ int Run() {
   Tally steady, other;
   std::vector<double> frameMs;
   frameMs.reserve(kFrames);
+  std::vector<double> loadMs;  // frames that reloaded the scene for the next game
+  loadMs.reserve(kFrames);
   {
     World world(kSeed);
     HeadlessBackend backend(world);
@@ -90,7 +92,9 @@ int Run() {
       const auto t1 = std::chrono::steady_clock::now();
       const std::size_t allocations = nf_bench::AllocationCount() - a0;
       nf_bench::TraceAllocations(false);
-      frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+      frameMs.push_back(ms);
+      if (world.SceneLoads() != loadsBefore) loadMs.push_back(ms);
       // A lost ball takes the screenshot one frame before the state leaves
       // Playing: a frame is steady only if play also goes on after it.
       if (held) (Playing() ? steady : other).Add(heldAllocations);
@@ -112,6 +116,7 @@ int Run() {
       .Field("other_frames", static_cast<std::int64_t>(other.frames))
       .Field("allocations_per_other_frame", other.PerFrame())
       .Field("frame_ms_median", Median(frameMs))
+      .Field("scene_load_frame_ms_median", Median(loadMs))
       .EndObject();
   std::printf("%s\n", json.Text().c_str());
   return 0;
