@@ -3,15 +3,9 @@
 // allocations are counted. Frames of steady play are kept apart from the
 // rest (menus, the loss of a ball with its screenshot, game overs and the
 // scene reloads between games). Prints one JSON object on one line, last.
-#include <stdlib.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "alloc_counter.hpp"
@@ -19,10 +13,8 @@
 #include "flow/game_manager.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/json_writer.hpp"
-#include "platform/preference_store.hpp"
 #include "platform/world.hpp"
-#include "scenes/scene_table.hpp"
-#include "services/service_registry.hpp"
+#include "scenario/scenario.hpp"
 
 namespace nf {
 namespace {
@@ -42,25 +34,11 @@ struct Tally {
 
 bool Playing() { return GameManager::Instance && GameManager::Instance->GameState() == GameState::Playing; }
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 int Run() {
-  std::string folder = std::filesystem::temp_directory_path().string() + "/numfall-play-XXXXXX";
-  if (!mkdtemp(folder.data())) return 1;
-  std::string error;
-  std::unique_ptr<PreferenceStore> prefs = PreferenceStore::Open(folder + "/preferences.db", &error);
-  if (!prefs) {
-    std::fprintf(stderr, "play: %s\n", error.c_str());
-    return 1;
-  }
-  const bool trace = [] {
-    const char* t = std::getenv("NUMFALL_TRACE_ALLOCATIONS");
-    return t && *t == '1';
-  }();
+  // Declared before the world, which writes to it until its end.
+  std::unique_ptr<bench::TempProfile> profile = bench::TempProfile::Create("play");
+  if (!profile) return 1;
+  const bool trace = bench::TraceRequested();
   Tally steady, other;
   std::vector<double> frameMs;
   frameMs.reserve(kFrames);
@@ -69,11 +47,8 @@ int Run() {
   {
     World world(kSeed);
     HeadlessBackend backend(world);
-    world.SetPrefs(prefs.get());
     world.SetAudio(&backend.Audio());
-    RegisterScenes(world);
-    world.LoadSceneNow(FirstSceneName());
-    ServiceRegistry::Instance->Share().settings.cacheFolder = folder;
+    bench::BootGame(world, *profile);
     Autoplay player(world);
     InputSample input;
     bool held = false;  // the last frame waits to be told steady or not
@@ -104,9 +79,6 @@ int Run() {
     }
     if (held) other.Add(heldAllocations);
   }
-  prefs.reset();
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
   JsonWriter json;
   json.BeginObject()
       .Field("frames", static_cast<std::int64_t>(kFrames))
@@ -115,8 +87,8 @@ int Run() {
       .Field("allocations_per_steady_frame", steady.PerFrame())
       .Field("other_frames", static_cast<std::int64_t>(other.frames))
       .Field("allocations_per_other_frame", other.PerFrame())
-      .Field("frame_ms_median", Median(frameMs))
-      .Field("scene_load_frame_ms_median", Median(loadMs))
+      .Field("frame_ms_median", bench::Percentile(frameMs, 0.5))
+      .Field("scene_load_frame_ms_median", bench::Percentile(loadMs, 0.5))
       .EndObject();
   std::printf("%s\n", json.Text().c_str());
   return 0;

@@ -1,15 +1,9 @@
 // The `stress` scenario on the real main scene: top upgrades, five guns, a
 // bomb relaunched whenever it has gone, 60 balls and 20 items always falling.
 // Prints the timings last, as one JSON object on one line.
-#include <stdlib.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "alloc_counter.hpp"
@@ -28,7 +22,7 @@
 #include "progression/data_controller.hpp"
 #include "progression/game_prefs.hpp"
 #include "progression/items_manager.hpp"
-#include "scenes/scene_table.hpp"
+#include "scenario/scenario.hpp"
 #include "services/coin_wallet.hpp"
 #include "services/service_registry.hpp"
 
@@ -116,12 +110,6 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double Percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
-  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-  return values[std::min(index, values.size() - 1)];
-}
-
 int LiveBullets() {
   int live = 0;
   for (const BulletController* b : GameManager::Instance->listBulletControl) {
@@ -131,26 +119,19 @@ int LiveBullets() {
 }
 
 int Run() {
-  std::string folder = std::filesystem::temp_directory_path().string() + "/numfall-stress-XXXXXX";
-  if (!mkdtemp(folder.data())) return 1;
-  std::string error;
-  std::unique_ptr<PreferenceStore> prefs = PreferenceStore::Open(folder + "/preferences.db", &error);
-  if (!prefs) {
-    std::fprintf(stderr, "stress: %s\n", error.c_str());
-    return 1;
-  }
-  prefs->SetInt(DataController::SS_Level_PPK, 50);
-  prefs->SetInt(DataController::BP_Level_PPK, 50);
+  // Declared before the world, which writes to it until its end.
+  std::unique_ptr<bench::TempProfile> profile = bench::TempProfile::Create("stress");
+  if (!profile) return 1;
+  PreferenceStore& prefs = profile->Prefs();
+  prefs.SetInt(DataController::SS_Level_PPK, 50);
+  prefs.SetInt(DataController::BP_Level_PPK, 50);
   // A player who has played before: the coin balance is there already.
-  prefs->SetInt64(CoinWallet::kBalanceKey, 1000);
+  prefs.SetInt64(CoinWallet::kBalanceKey, 1000);
   int status = 0;
   {
     World world(42);
     HeadlessBackend backend(world);
-    world.SetPrefs(prefs.get());
-    RegisterScenes(world);
-    world.LoadSceneNow(FirstSceneName());
-    ServiceRegistry::Instance->Share().settings.cacheFolder = folder;
+    bench::BootGame(world, *profile);
     InputSample input;
     world.RunFrame(input, HeadlessBackend::kFrameDelta);
     // Room for this field's peaks, far above a normal game's.
@@ -176,9 +157,7 @@ int Run() {
     update.reserve(kMeasuredFrames);
     frame.reserve(kMeasuredFrames);
     // NUMFALL_TRACE_ALLOCATIONS=1: the stack of every allocation in the measured frames.
-    if (const char* trace = std::getenv("NUMFALL_TRACE_ALLOCATIONS"); trace && *trace == '1') {
-      nf_bench::TraceAllocations(true);
-    }
+    if (bench::TraceRequested()) nf_bench::TraceAllocations(true);
     double bulletSum = 0;
     std::size_t updateAllocations = 0, drawAllocations = 0;
     for (int i = 0; i < kMeasuredFrames; ++i) {
@@ -206,18 +185,15 @@ int Run() {
     }
     JsonWriter json;
     json.BeginObject()
-        .Field("update_ms_median", Percentile(update, 0.5))
-        .Field("update_ms_p99", Percentile(update, 0.99))
-        .Field("frame_ms_median", Percentile(frame, 0.5))
-        .Field("frame_ms_p99", Percentile(frame, 0.99))
+        .Field("update_ms_median", bench::Percentile(update, 0.5))
+        .Field("update_ms_p99", bench::Percentile(update, 0.99))
+        .Field("frame_ms_median", bench::Percentile(frame, 0.5))
+        .Field("frame_ms_p99", bench::Percentile(frame, 0.99))
         .Field("live_bullets_mean", bulletSum / kMeasuredFrames)
         .Field("allocations_per_frame", static_cast<double>(allocations) / kMeasuredFrames)
         .EndObject();
     std::printf("%s\n", json.Text().c_str());
   }
-  prefs.reset();
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
   return status;
 }
 
