@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/soft_canvas.hpp"
+#include "platform/soft_resample_cache.hpp"
 #include "platform/text_cache.hpp"
 #include "platform/texture.hpp"
 
@@ -335,6 +336,7 @@ struct DrawContext::Impl {
   bool clearPending = false;
   Color clearColor;
   ComposedLabels labels;
+  SoftResampleCache resampled;
 
   // The texture for `key`, (re)uploaded when the image behind it changed.
   template <typename MakeFn>
@@ -370,6 +372,34 @@ struct DrawContext::Impl {
   }
   const SoftImage& Soft(const Sprite& s) { return Soft(softSprites, s, s.rgba.data(), s.width, s.height); }
   const SoftImage& Soft(const Texture2D& t) { return Soft(softImages, t, t.Pixels().data(), t.Width(), t.Height()); }
+
+  // A whole image, unturned, goes down on whole pixels: its size rounded,
+  // its centre kept within half a pixel. A size drawn again is then copied
+  // from the resample cache, and looks the same as when it was drawn anew.
+  void DrawWhole(const SoftImage& image, SoftDraw d, bool passing = false) {
+    const bool turned = d.degrees != 0 && std::fmod(d.degrees, 360.0f) != 0;
+    const long w = std::lround(d.w), h = std::lround(d.h);
+    if (turned || w < 1 || h < 1 || !(std::fabs(d.x) < 1e6f) || !(std::fabs(d.y) < 1e6f)) {
+      canvas.Draw(image, d);
+      return;
+    }
+    const float x = std::floor(d.x + (d.w - static_cast<float>(w)) * 0.5f + 0.5f);
+    const float y = std::floor(d.y + (d.h - static_cast<float>(h)) * 0.5f + 0.5f);
+    const bool own = w == image.Width() && h == image.Height() && !d.flipX && !d.flipY;
+    const SoftImage* sized =
+        own       ? &image
+        : passing ? nullptr
+                  : resampled.Get(image, {static_cast<int>(w), static_cast<int>(h), d.flipX, d.flipY, d.blend});
+    if (sized) {
+      canvas.DrawAt(*sized, static_cast<int>(x), static_cast<int>(y), d);
+      return;
+    }
+    d.x = x;
+    d.y = y;
+    d.w = static_cast<float>(w);
+    d.h = static_cast<float>(h);
+    canvas.Draw(image, d);
+  }
 };
 
 DrawContext::DrawContext(SDL_Renderer* renderer, TextCache& text, ScreenRect viewport)
@@ -433,6 +463,7 @@ void FillOutput(SDL_Renderer* renderer, SoftCanvas* canvas, const SDL_FRect& r, 
 
 void DrawContext::Clear(Color color) {
   ++impl_->frame;
+  impl_->resampled.NextFrame();
   if (impl_->target) {
     impl_->clearPending = true;
     impl_->clearColor = color;
@@ -499,7 +530,7 @@ void DrawContext::DrawSprite(const Sprite& sprite, ScreenRect rect, Color tint, 
     SoftDraw d = MakeSoftDraw(dst, tint, options);
     d.blend = add ? SoftBlend::Add : SoftBlend::Over;
     WholeImage(d, image);
-    impl_->canvas.Draw(image, d);
+    impl_->DrawWhole(image, d, options.passing);
     return;
   }
   SDL_Texture* texture = impl_->Get(impl_->sprites, &sprite, FingerprintOf(sprite),
@@ -519,7 +550,7 @@ void DrawContext::DrawSilhouette(const Sprite& sprite, ScreenRect rect, Color co
     SoftDraw d = MakeSoftDraw(dst, color, options);
     d.silhouette = true;
     WholeImage(d, image);
-    impl_->canvas.Draw(image, d);
+    impl_->DrawWhole(image, d, options.passing);
     return;
   }
   auto make = [&] {
@@ -651,7 +682,8 @@ void DrawContext::DrawScaledText(std::string_view text, Vec2 center, const TextS
       if (std::fabs(scale - 1) < 1e-3f) at = {std::round(at.x), std::round(at.y), at.w, at.h};
       SoftDraw d = MakeSoftDraw(ToOutput(at, viewport_, offset_, impl_->outputHeight), {1, 1, 1, style.color.a}, {});
       WholeImage(d, image);
-      impl_->canvas.Draw(image, d);
+      // A pop's sizes last a frame or two each.
+      impl_->DrawWhole(image, d, enlarge != 1);
     }
     return;
   }
@@ -727,6 +759,8 @@ std::size_t DrawContext::UploadCount() const {
   return impl_->sprites.size() + impl_->silhouettes.size() + impl_->images.size() + impl_->softSprites.map.size() +
          impl_->softImages.map.size();
 }
+
+std::size_t DrawContext::ResampledCopies() const { return impl_->resampled.Counts().hits; }
 
 void DrawContext::Flush() {
   if (!impl_->clearPending) return;

@@ -34,6 +34,9 @@ struct SpriteDrawOptions {
   bool flipX = false;
   bool flipY = false;
   bool additive = false;  // glow: adds light instead of covering (also when the sprite says so)
+  // A size held for a moment only (a widening ring, a flicker): the
+  // software canvas then keeps no resampled copy of it.
+  bool passing = false;
 };
 
 class DrawContext {
@@ -88,6 +91,9 @@ class DrawContext {
   void ForgetTexture(const Texture2D& texture);
   // Textures uploaded so far (sprites, silhouettes, images), for tests and stats.
   std::size_t UploadCount() const;
+  // Draws the software canvas copied from resampled images it kept, so far,
+  // for tests and stats.
+  std::size_t ResampledCopies() const;
 
  private:
   struct Impl;

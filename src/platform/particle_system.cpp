@@ -17,6 +17,8 @@ namespace {
 constexpr float kAgeTolerance = 1e-4f;
 // Particles fade out over the last part of their life.
 constexpr float kFadeShare = 0.35f;
+// Rings wider than this are drawn without keeping a resampled copy.
+constexpr float kSharedRingPixels = 64;
 
 }  // namespace
 
@@ -137,6 +139,9 @@ void ParticleSystem::DrawRing(DrawContext& ctx, const Camera& camera, float pixe
   const Color c{ringColor.r, ringColor.g, ringColor.b, ringColor.a * (1 - t)};
   SpriteDrawOptions options;
   options.additive = additive;
+  // Small rings widen through a few whole-pixel sizes that many bursts share
+  // at once; a big one is alone at its size, which changes every frame.
+  options.passing = px > kSharedRingPixels;
   ctx.DrawSprite(*image, {at.x - px * 0.5f, at.y - px * 0.5f, px, px}, c, options);
 }
 

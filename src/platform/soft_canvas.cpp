@@ -5,6 +5,7 @@
 #include "platform/soft_canvas.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -182,6 +183,48 @@ void ShadeAt(std::uint32_t* out, const std::uint32_t* t, std::ptrdiff_t below, s
   }
 }
 
+// Texels of an image at its own size put down four at a time. Where the
+// tint keeps full alpha and four texels are opaque, the result is the
+// tinted texels themselves: the frame is not read.
+template <SoftBlend B, bool Silhouette>
+void CopyRun(std::uint32_t* out, const std::uint32_t* src, int count, int /*room*/, const Shading& s) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  const bool opaqueTint = B == SoftBlend::Over && !Silhouette && s.f[3] == 256;
+  const bool white = opaqueTint && s.f[0] == 256 && s.f[1] == 256 && s.f[2] == 256;
+  int i = 0;
+  for (; i + 3 < count; i += 4) {
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(t, zero)) == 0xffff) continue;
+    __m128i* at = reinterpret_cast<__m128i*>(out + i);
+    const bool opaque = opaqueTint && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(t, alphas), alphas)) == 0xffff;
+    if (opaque && white) {
+      _mm_storeu_si128(at, t);
+      continue;
+    }
+    __m128i lo = _mm_unpacklo_epi8(t, zero), hi = _mm_unpackhi_epi8(t, zero);
+    if constexpr (Silhouette) {
+      lo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xff), 0xff);
+      hi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xff), 0xff);
+    }
+    lo = _mm_srli_epi16(_mm_mullo_epi16(lo, s.factor), 8);
+    hi = _mm_srli_epi16(_mm_mullo_epi16(hi, s.factor), 8);
+    if (opaque) {
+      _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+      continue;
+    }
+    const __m128i dst = _mm_loadu_si128(at);
+    _mm_storeu_si128(at, _mm_unpacklo_epi64(Put<B>(lo, dst), Put<B>(hi, _mm_srli_si128(dst, 8))));
+  }
+  for (; i < count; ++i) {
+    if (src[i] == 0) continue;
+    __m128i px = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(src[i])), zero);
+    if constexpr (Silhouette) px = _mm_shufflelo_epi16(px, 0xff);
+    px = _mm_srli_epi16(_mm_mullo_epi16(px, s.factor), 8);
+    out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(Put<B>(px, _mm_cvtsi32_si128(static_cast<int>(out[i])))));
+  }
+}
+
 #if NF_SOFT_AVX2
 
 NF_AVX2 inline __m256i Lerp16x16(__m256i a, __m256i b, __m256i w) {
@@ -280,6 +323,74 @@ NF_AVX2 void NearestRunFour(std::uint32_t* out, int count, std::int32_t u, std::
   if (i < count) NearestRun<B, Silhouette>(out + i, count - i, u, du, row, s);
 }
 
+// Eight pixels in 16-bit lanes (four in each of `lo` and `hi`, as unpacked
+// from the texels) over or added to the frame's eight pixels `dst`: Put's
+// arithmetic, packed back.
+template <SoftBlend B>
+NF_AVX2 inline __m256i PutEight(__m256i lo, __m256i hi, __m256i dst) {
+  const __m256i zero = _mm256_setzero_si256();
+  if constexpr (B == SoftBlend::Over) {
+    const __m256i full = _mm256_set1_epi16(256);
+    const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xff), 0xff);
+    const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xff), 0xff);
+    const __m256i klo = _mm256_sub_epi16(_mm256_sub_epi16(full, alo), _mm256_srli_epi16(alo, 7));
+    const __m256i khi = _mm256_sub_epi16(_mm256_sub_epi16(full, ahi), _mm256_srli_epi16(ahi, 7));
+    lo = _mm256_add_epi16(lo, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dst, zero), klo), 8));
+    hi = _mm256_add_epi16(hi, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dst, zero), khi), 8));
+    return _mm256_packus_epi16(lo, hi);
+  } else {
+    const __m256i colour = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+    return _mm256_adds_epu8(dst, _mm256_packus_epi16(_mm256_and_si256(lo, colour), _mm256_and_si256(hi, colour)));
+  }
+}
+
+// Eight texels of an image at its own size at a time. The last few of a
+// run are loaded whole with the texels past the run zeroed: a zero texel
+// leaves its pixel as it was, so the eight frame pixels can be written back
+// whole too, wherever the frame has `room` for them. Masked stores, the
+// alternative, are slow on some processors, and runs are short (a spark's
+// rows, a ball's rim): their tails are a good part of the work.
+template <SoftBlend B, bool Silhouette>
+NF_AVX2 void CopyRunEight(std::uint32_t* out, const std::uint32_t* src, int count, int room, const Shading& s) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+  const __m256i factor = _mm256_broadcastsi128_si256(s.factor);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const bool opaqueTint = B == SoftBlend::Over && !Silhouette && s.f[3] == 256;
+  const bool white = opaqueTint && s.f[0] == 256 && s.f[1] == 256 && s.f[2] == 256;
+  for (int i = 0; i < count; i += 8) {
+    const bool whole = count - i >= 8;
+    const __m256i mask = whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lanes);
+    // Texel rows are followed by a border and eight spare texels: a whole load never leaves the image.
+    const __m256i t = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), mask);
+    if (_mm256_testz_si256(t, t)) continue;
+    __m256i* at = reinterpret_cast<__m256i*>(out + i);
+    if (whole && opaqueTint && _mm256_testc_si256(t, alphas)) {
+      if (white) {
+        _mm256_storeu_si256(at, t);
+        continue;
+      }
+      const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), factor), 8);
+      const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), factor), 8);
+      _mm256_storeu_si256(at, _mm256_packus_epi16(lo, hi));
+      continue;
+    }
+    __m256i lo = _mm256_unpacklo_epi8(t, zero), hi = _mm256_unpackhi_epi8(t, zero);
+    if constexpr (Silhouette) {
+      lo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xff), 0xff);
+      hi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xff), 0xff);
+    }
+    lo = _mm256_srli_epi16(_mm256_mullo_epi16(lo, factor), 8);
+    hi = _mm256_srli_epi16(_mm256_mullo_epi16(hi, factor), 8);
+    if (whole || room - i >= 8) {
+      _mm256_storeu_si256(at, PutEight<B>(lo, hi, _mm256_loadu_si256(at)));
+    } else {
+      int* p = reinterpret_cast<int*>(at);
+      _mm256_maskstore_epi32(p, mask, PutEight<B>(lo, hi, _mm256_maskload_epi32(p, mask)));
+    }
+  }
+}
+
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
@@ -348,6 +459,16 @@ void ShadeAt(std::uint32_t* out, const std::uint32_t* t, std::ptrdiff_t below, s
   ShadeOne<B, Silhouette>(out, t, below, WeightOf(u), WeightOf(v), s.f);
 }
 
+template <SoftBlend B, bool Silhouette>
+void CopyRun(std::uint32_t* out, const std::uint32_t* src, int count, int /*room*/, const Shading& s) {
+  for (int i = 0; i < count; ++i) {
+    if (src[i] == 0) continue;
+    const std::uint8_t* q = reinterpret_cast<const std::uint8_t*>(src + i);
+    int px[4] = {q[0], q[1], q[2], q[3]};
+    Put<B, Silhouette>(out + i, px, s.f);
+  }
+}
+
 #endif
 
 // A turned image: both texel coordinates move along a row.
@@ -371,6 +492,74 @@ TurnedFn PickTurned(SoftBlend blend, bool silhouette) {
   static constexpr TurnedFn kTable[2][2] = {
       {TurnedRun<SoftBlend::Over, false>, TurnedRun<SoftBlend::Over, true>},
       {TurnedRun<SoftBlend::Add, false>, TurnedRun<SoftBlend::Add, true>},
+  };
+  return kTable[blend == SoftBlend::Add][silhouette];
+}
+
+// An image put down at its own size, row by row.
+struct CopyJob {
+  const SoftImage* image;
+  const SoftImage::Level* level;
+  std::uint32_t* out;        // where the first drawn row shows bordered column 0
+  std::ptrdiff_t pitch;      // of the output, in pixels
+  const std::uint32_t* end;  // one past the frame's last pixel
+  int row, rows;             // the first drawn row in bordered rows, and how many
+  int c0, c1;                // the bordered columns inside the clip
+  Shading shading;
+};
+
+// Calls `run(out, texels, count, room)` for the ink of every row, on either
+// side of the row's widest gap (a ring's hole).
+template <typename Run>
+[[gnu::always_inline]] inline void ForEachInk(const CopyJob& job, const Run& run) {
+  const SoftImage& image = *job.image;
+  const SoftImage::Level& l = *job.level;
+  std::uint32_t* out = job.out;
+  for (int r = job.row; r < job.row + job.rows; ++r, out += job.pitch) {
+    const SoftImage::Span& s = image.SpanAt(l, r);
+    if (s.first >= s.last) continue;
+    const std::uint32_t* texels = image.Row(l, r);
+    const int room = static_cast<int>(std::min<std::ptrdiff_t>(job.end - out, 1 << 30));
+    const bool gap = s.gapLast > s.gapFirst;
+    const int pieces[2][2] = {{s.first, gap ? s.gapFirst : s.last}, {gap ? s.gapLast : s.last, s.last}};
+    for (const auto& p : pieces) {
+      const int a = std::max(p[0], job.c0), b = std::min(p[1], job.c1);
+      if (a < b) run(out + a, texels + a, b - a, room - a);
+    }
+  }
+}
+
+template <SoftBlend B, bool Silhouette>
+void CopyRows(const CopyJob& job) {
+  ForEachInk(job, [&job](std::uint32_t* out, const std::uint32_t* texels, int count, int room) {
+    CopyRun<B, Silhouette>(out, texels, count, room, job.shading);
+  });
+}
+
+#if NF_SOFT_AVX2
+template <SoftBlend B, bool Silhouette>
+NF_AVX2 void CopyRowsEight(const CopyJob& job) {
+  ForEachInk(job, [&job](std::uint32_t* out, const std::uint32_t* texels, int count, int room) NF_AVX2 {
+    CopyRunEight<B, Silhouette>(out, texels, count, room, job.shading);
+  });
+}
+#endif
+
+using CopyFn = void (*)(const CopyJob&);
+
+CopyFn PickCopy(SoftBlend blend, bool silhouette, bool wide) {
+#if NF_SOFT_AVX2
+  static constexpr CopyFn kWide[2][2] = {
+      {CopyRowsEight<SoftBlend::Over, false>, CopyRowsEight<SoftBlend::Over, true>},
+      {CopyRowsEight<SoftBlend::Add, false>, CopyRowsEight<SoftBlend::Add, true>},
+  };
+  if (wide && HasAvx2()) return kWide[blend == SoftBlend::Add][silhouette];
+#else
+  (void)wide;
+#endif
+  static constexpr CopyFn kTable[2][2] = {
+      {CopyRows<SoftBlend::Over, false>, CopyRows<SoftBlend::Over, true>},
+      {CopyRows<SoftBlend::Add, false>, CopyRows<SoftBlend::Add, true>},
   };
   return kTable[blend == SoftBlend::Add][silhouette];
 }
@@ -409,7 +598,14 @@ struct Range {
 
 // ---------------------------------------------------------------- images
 
+void SoftImage::Renew() {
+  // Atomic only so that images made on several threads still never share one.
+  static std::atomic<std::uint64_t> next{1};
+  id_ = next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void SoftImage::Clear() {
+  Renew();
   texels_.clear();
   spans_.clear();
   levels_.clear();
@@ -456,6 +652,7 @@ std::uint8_t* SoftImage::Begin(int width, int height) {
 }
 
 void SoftImage::Finish() {
+  Renew();
   if (!levels_.empty()) FinishLevel(levels_[0]);
 }
 
@@ -479,6 +676,7 @@ void SoftImage::Assign(const std::uint8_t* rgba, int width, int height, int pitc
     BuildHalf(levels_[i - 1], levels_[i]);
     FinishLevel(levels_[i]);
   }
+  Renew();
 }
 
 void SoftImage::BuildHalf(const Level& from, const Level& to) {
@@ -498,6 +696,87 @@ void SoftImage::BuildHalf(const Level& from, const Level& to) {
   }
 }
 
+namespace {
+
+// A row's ink as one bit per texel, 64 to a word: its span then comes from
+// bit scans instead of a test and a branch per texel.
+constexpr int kInkWords = 64;  // rows of up to 4096 texels; wider ones are scanned texel by texel
+
+void InkBits(const std::uint32_t* row, int count, std::uint64_t* words) {
+  std::fill(words, words + (count + 63) / 64, 0);
+  int x = 0;
+#if NF_SOFT_SSE2
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u)), zero = _mm_setzero_si128();
+  for (; x + 4 <= count; x += 4) {
+    const __m128i t = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), alpha);
+    const auto empty = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(t, zero))));
+    words[x >> 6] |= static_cast<std::uint64_t>(~empty & 0xfu) << (x & 63);
+  }
+#endif
+  for (; x < count; ++x) words[x >> 6] |= static_cast<std::uint64_t>((row[x] >> 24) != 0) << (x & 63);
+}
+
+// The first texel at or after `from` that has ink (or, with `ink` false,
+// none); `count` when there is none.
+int NextInk(const std::uint64_t* words, int count, int from, bool ink) {
+  for (int w = from >> 6; w * 64 < count; ++w) {
+    std::uint64_t bits = ink ? words[w] : ~words[w];
+    if (w == from >> 6) bits &= ~std::uint64_t{0} << (from & 63);
+    if (bits) return std::min(count, w * 64 + __builtin_ctzll(bits));
+  }
+  return count;
+}
+
+SoftImage::Span SpanOfInk(const std::uint64_t* words, int count) {
+  SoftImage::Span span{count, 0, 0, 0};
+  const int first = NextInk(words, count, 0, true);
+  if (first >= count) return span;
+  int last = first + 1;
+  for (int w = (count - 1) >> 6; w >= 0; --w) {
+    if (words[w]) {
+      last = w * 64 + 64 - __builtin_clzll(words[w]);
+      break;
+    }
+  }
+  span.first = first;
+  span.last = last;
+  // Every gap between ink; the first of the widest is kept.
+  for (int at = first;;) {
+    const int hole = NextInk(words, count, at, false);
+    if (hole >= last) break;
+    const int ink = NextInk(words, count, hole, true);
+    if (ink - hole > span.gapLast - span.gapFirst) {
+      span.gapFirst = hole;
+      span.gapLast = ink;
+    }
+    at = ink;
+  }
+  return span;
+}
+
+// The same, texel by texel, for rows too wide for the bits.
+SoftImage::Span SpanOfRow(const std::uint32_t* row, int count) {
+  SoftImage::Span span{count, 0, 0, 0};
+  int gapStart = -1;
+  for (int x = 0; x < count; ++x) {
+    if ((row[x] >> 24) == 0) {
+      if (gapStart < 0 && span.first < span.last) gapStart = x;
+      continue;
+    }
+    // Ink after a gap: the gap is inside the row's ink; keep the widest.
+    if (gapStart >= 0 && x - gapStart > span.gapLast - span.gapFirst) {
+      span.gapFirst = gapStart;
+      span.gapLast = x;
+    }
+    gapStart = -1;
+    span.first = std::min(span.first, x);
+    span.last = x + 1;
+  }
+  return span;
+}
+
+}  // namespace
+
 void SoftImage::FinishLevel(const Level& l) {
   std::uint32_t* rows = texels_.data() + l.origin;
   const std::size_t stride = static_cast<std::size_t>(l.stride);
@@ -509,25 +788,16 @@ void SoftImage::FinishLevel(const Level& l) {
   }
   std::memcpy(rows, rows + stride, stride * 4);
   std::memcpy(rows + (l.height + 1) * stride, rows + l.height * stride, stride * 4);
+  std::uint64_t words[kInkWords];
   for (int y = 0; y < l.height + 2; ++y) {
-    const std::uint8_t* row = Bytes(rows + y * stride);
-    Span span{l.stride, 0, 0, 0};
-    int gapStart = -1;
-    for (int x = 0; x < l.stride; ++x) {
-      if (row[x * 4 + 3] == 0) {
-        if (gapStart < 0 && span.first < span.last) gapStart = x;
-        continue;
-      }
-      // Ink after a gap: the gap is inside the row's ink; keep the widest.
-      if (gapStart >= 0 && x - gapStart > span.gapLast - span.gapFirst) {
-        span.gapFirst = gapStart;
-        span.gapLast = x;
-      }
-      gapStart = -1;
-      span.first = std::min(span.first, x);
-      span.last = x + 1;
+    const std::uint32_t* row = rows + y * stride;
+    Span& span = spans_[l.spans + static_cast<std::size_t>(y)];
+    if (l.stride > 64 * kInkWords) {
+      span = SpanOfRow(row, l.stride);
+      continue;
     }
-    spans_[l.spans + static_cast<std::size_t>(y)] = span;
+    InkBits(row, l.stride, words);
+    span = SpanOfInk(words, l.stride);
   }
 }
 
@@ -575,13 +845,28 @@ void SoftCanvas::Fill(float x, float y, float w, float h, const float rgba[4], b
   for (int row = y0; row < y1; ++row) BlendRow(RowAt(row) + x0, x1 - x0, px);
 }
 
-void SoftCanvas::Draw(const SoftImage& image, const SoftDraw& d) {
-  if (!pixels_ || image.Empty() || !(d.w > 0) || !(d.h > 0) || !(d.srcW > 0) || !(d.srcH > 0)) return;
-  Plan plan;
+namespace {
+
+// The premultiplied tint, 0..256 per channel.
+void TintFactor(const SoftDraw& d, std::uint16_t factor[4]) {
   const float alpha = Clamp01(d.tint[3]);
-  for (int i = 0; i < 3; ++i) plan.factor[i] = static_cast<std::uint16_t>(Clamp01(d.tint[i]) * alpha * 256 + 0.5f);
-  plan.factor[3] = static_cast<std::uint16_t>(alpha * 256 + 0.5f);
-  if (plan.factor[3] == 0) return;
+  for (int i = 0; i < 3; ++i) factor[i] = static_cast<std::uint16_t>(Clamp01(d.tint[i]) * alpha * 256 + 0.5f);
+  factor[3] = static_cast<std::uint16_t>(alpha * 256 + 0.5f);
+}
+
+// The tint in the form the copies take, false when it leaves nothing.
+bool FactorOf(const SoftDraw& d, Shading& shading) {
+  std::uint16_t factor[4];
+  TintFactor(d, factor);
+  shading = ShadingOf(factor);
+  return factor[3] != 0;
+}
+
+}  // namespace
+
+bool SoftCanvas::PlanOf(const SoftImage& image, const SoftDraw& d, Plan& plan) {
+  TintFactor(d, plan.factor);
+  if (plan.factor[3] == 0) return false;
   float ratio = std::min(d.srcW / d.w, d.srcH / d.h);  // texels per output pixel
   if (d.blend == SoftBlend::Add) {
     // Light keeps its full image: a star's rays and a ring's thin stroke
@@ -595,11 +880,55 @@ void SoftCanvas::Draw(const SoftImage& image, const SoftDraw& d) {
       ++plan.level;
     }
   }
-  if (d.degrees == 0 || std::fmod(d.degrees, 360.0f) == 0) {
-    DrawStraight(image, plan, d);
-  } else {
-    DrawTurned(image, plan, d);
+  return true;
+}
+
+namespace {
+
+// Every sample of such a draw falls on a texel's centre: bilinear weights of
+// 0 give the texels themselves, which a copy gives faster.
+bool OneToOne(const SoftImage& image, const SoftDraw& d) {
+  const float w = static_cast<float>(image.Width()), h = static_cast<float>(image.Height());
+  return !d.flipX && !d.flipY && d.srcX == 0 && d.srcY == 0 && d.srcW == w && d.srcH == h && d.w == w && d.h == h &&
+         d.x == std::floor(d.x) && d.y == std::floor(d.y) && std::fabs(d.x) < 1e6f && std::fabs(d.y) < 1e6f;
+}
+
+}  // namespace
+
+void SoftCanvas::Draw(const SoftImage& image, const SoftDraw& d) {
+  if (!pixels_ || image.Empty() || !(d.w > 0) || !(d.h > 0) || !(d.srcW > 0) || !(d.srcH > 0)) return;
+  const bool turned = d.degrees != 0 && std::fmod(d.degrees, 360.0f) != 0;
+  if (!turned && OneToOne(image, d)) {
+    DrawAt(image, static_cast<int>(d.x), static_cast<int>(d.y), d);
+    return;
   }
+  Plan plan;
+  if (!PlanOf(image, d, plan)) return;
+  if (turned) {
+    DrawTurned(image, plan, d);
+  } else {
+    DrawStraight(image, plan, d);
+  }
+}
+
+void SoftCanvas::DrawAt(const SoftImage& image, int x, int y, const SoftDraw& how) {
+  if (!pixels_ || image.Empty()) return;
+  CopyJob job;
+  if (!FactorOf(how, job.shading)) return;
+  const SoftImage::Level& l = image.LevelAt(0);
+  // In bordered texel columns: output column x + c - 1 shows column c.
+  job.c0 = std::max(clip_.x0 - x, 0) + 1;
+  job.c1 = std::min(clip_.x1 - x, l.width) + 1;
+  const int y0 = std::max(clip_.y0, y), y1 = std::min(clip_.y1, y + l.height);
+  if (job.c0 >= job.c1 || y0 >= y1) return;
+  job.image = &image;
+  job.level = &l;
+  job.out = RowAt(y0) + x - 1;
+  job.pitch = pitch_ / 4;
+  job.end = RowAt(height_ - 1) + width_;
+  job.row = y0 - y + 1;
+  job.rows = y1 - y0;
+  PickCopy(how.blend, how.silhouette, wide_)(job);
 }
 
 namespace {
@@ -868,6 +1197,33 @@ void SoftCanvas::DrawTurned(const SoftImage& image, const Plan& plan, const Soft
     r.v = Fixed((d.flipY ? d.srcY + d.srcH - by * ky : d.srcY + by * ky) * sy + 0.5f);
     run(RowAt(row) + k0, k1 - k0, r, image, l, shading);
   }
+}
+
+void SoftCanvas::Resample(const SoftImage& source, int width, int height, bool flipX, bool flipY, SoftBlend blend,
+                          SoftImage& out, bool wide) {
+  std::uint8_t* pixels = source.Empty() ? nullptr : out.Begin(width, height);
+  if (!pixels) {
+    out.Clear();
+    return;
+  }
+  SoftCanvas canvas;
+  canvas.Attach(pixels, width, height, out.Pitch());
+  canvas.SetWideKernels(wide);
+  SoftDraw d;
+  d.srcW = static_cast<float>(source.Width());
+  d.srcH = static_cast<float>(source.Height());
+  d.w = static_cast<float>(width);
+  d.h = static_cast<float>(height);
+  d.flipX = flipX;
+  d.flipY = flipY;
+  d.blend = blend;
+  Plan plan;
+  PlanOf(source, d, plan);
+  // Put over transparent texels, every sample lands as it is; light is
+  // sampled as light (its level and filter) all the same.
+  d.blend = SoftBlend::Over;
+  canvas.DrawStraight(source, plan, d);
+  out.Finish();
 }
 
 }  // namespace nf

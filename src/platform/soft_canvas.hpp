@@ -40,11 +40,14 @@ class SoftImage {
   void Reserve(std::size_t texels, std::size_t rows, int levels = 1);
   std::size_t TexelCapacity() const { return texels_.capacity(); }
   // Texels an image of this size takes in one level, borders included.
-  static std::size_t TexelsFor(int width, int height) {
+  static constexpr std::size_t TexelsFor(int width, int height) {
     return static_cast<std::size_t>(width + 2) * static_cast<std::size_t>(height + 2) + 8;
   }
 
   bool Empty() const { return levels_.empty(); }
+  // Changes with every change of the pixels and is never the same for two
+  // images: what is made from an image (a resampled copy) is keyed by it.
+  std::uint64_t Id() const { return id_; }
   int Width() const { return levels_.empty() ? 0 : levels_[0].width; }
   int Height() const { return levels_.empty() ? 0 : levels_[0].height; }
   int LevelCount() const { return static_cast<int>(levels_.size()); }
@@ -66,10 +69,12 @@ class SoftImage {
   void AddLevel(int width, int height);
   void BuildHalf(const Level& from, const Level& to);
   void FinishLevel(const Level& l);
+  void Renew();
 
   std::vector<std::uint32_t> texels_;  // every level, back to back
   std::vector<Span> spans_;
   std::vector<Level> levels_;
+  std::uint64_t id_ = 0;
 };
 
 enum class SoftBlend : std::uint8_t { Over, Add };
@@ -98,6 +103,17 @@ class SoftCanvas {
   // false writes it as it is.
   void Fill(float x, float y, float w, float h, const float rgba[4], bool blend);
   void Draw(const SoftImage& image, const SoftDraw& draw);
+  // The image at its own size with its top-left texel on pixel (x, y): no
+  // resampling, a copy where it is opaque. Takes the tint, blend and
+  // silhouette of `how`; its rectangles and turn are not used. Draw comes
+  // here by itself for a whole, unturned, unmirrored image on whole pixels.
+  void DrawAt(const SoftImage& image, int x, int y, const SoftDraw& how);
+  // `source` resampled to `width` x `height` (mirrored as asked) the way
+  // Draw samples it for a draw with `blend`, into `out` on transparent
+  // texels: DrawAt of `out` at a whole-pixel place then puts down the same
+  // pixels as Draw there. Allocates only when `out` lacks the room.
+  static void Resample(const SoftImage& source, int width, int height, bool flipX, bool flipY, SoftBlend blend,
+                       SoftImage& out, bool wide = true);
 
   // Four pixels at a time where the processor has AVX2 (the default); off,
   // two at a time. Both give the same pixels: tests compare them.
@@ -118,6 +134,8 @@ class SoftCanvas {
     bool nearest = false;
     std::uint16_t factor[4] = {256, 256, 256, 256};
   };
+  // False when the draw leaves nothing (no alpha).
+  static bool PlanOf(const SoftImage& image, const SoftDraw& d, Plan& plan);
   void DrawStraight(const SoftImage& image, const Plan& plan, const SoftDraw& d);
   void DrawTurned(const SoftImage& image, const Plan& plan, const SoftDraw& d);
 

@@ -48,6 +48,8 @@ void SpriteRenderer::Draw(DrawContext& ctx, const Camera& camera) {
   options.degrees = p.degrees;
   options.flipX = flipX != (lossy.x < 0);
   options.flipY = lossy.y < 0;
+  // A pulse or a flicker changes the drawn size frame by frame.
+  options.passing = drawScale != 1;
   if (color.a > 0) ctx.DrawSprite(*sprite, rect, color, options);
   if (flash.a > 0) ctx.DrawSilhouette(*sprite, rect, {flash.r, flash.g, flash.b, flash.a * color.a}, options);
 }

@@ -26,6 +26,7 @@
 #include "platform/text_cache.hpp"
 #include "platform/texture.hpp"
 #include "drawn_world_fixture.hpp"
+#include "soft_test_images.hpp"
 
 namespace nf {
 namespace {
@@ -512,31 +513,8 @@ struct CanvasFrame {
   const std::uint8_t* At(int x, int y) const { return &px[(static_cast<std::size_t>(y) * kW + x) * 4]; }
 };
 
-SoftImage ImageOf(const Sprite& s) {
-  SoftImage image;
-  image.Assign(s.rgba.data(), s.width, s.height, s.width * 4);
-  return image;
-}
-
-// A shaded ball, a ring with a hole, and scattered blocks with holes between:
-// smooth, sparse and hard-edged ink.
-std::vector<SpritePtr> TestImages() {
-  auto ball = Sprite::Make("Ball", 48, 48, {1, 1});
-  paint::ShadedCircle(*ball, {24, 24}, 20, Color{0.8f, 0.3f, 0.2f, 1});
-  auto ring = Sprite::Make("Ring", 64, 64, {1, 1});
-  paint::StrokeRing(*ring, {32, 32}, 26, 4, Color{0.3f, 0.9f, 1, 1});
-  auto blocks = Sprite::Make("Blocks", 37, 29, {1, 1});
-  std::mt19937 random(5);
-  for (int y = 0; y < blocks->height; ++y) {
-    for (int x = 0; x < blocks->width; ++x) {
-      if ((x / 4 + y / 3 + static_cast<int>(random() % 3)) % 3 != 0) continue;
-      std::uint8_t* p = &blocks->rgba[(static_cast<std::size_t>(y) * blocks->width + x) * 4];
-      p[0] = static_cast<std::uint8_t>(random()), p[1] = static_cast<std::uint8_t>(random());
-      p[2] = static_cast<std::uint8_t>(random()), p[3] = static_cast<std::uint8_t>(60 + random() % 196);
-    }
-  }
-  return {ball, ring, blocks};
-}
+using testing::ImageOf;
+using testing::TestSprites;
 
 // Draws that cover the canvas's paths: scaled up and down past a level,
 // mirrored, turned, added, filled with a colour, tinted, partial, clipped.
@@ -582,7 +560,7 @@ std::vector<SoftDraw> TestDraws(const SoftImage& image) {
 
 TEST(SoftCanvasTest, WideAndNarrowKernelsDrawTheSamePixels) {
   if (!SoftCanvas::HasWideKernels()) GTEST_SKIP() << "no AVX2 on this processor: only one set of kernels";
-  for (const SpritePtr& sprite : TestImages()) {
+  for (const SpritePtr& sprite : TestSprites()) {
     const SoftImage image = ImageOf(*sprite);
     const std::vector<SoftDraw> draws = TestDraws(image);
     for (std::size_t i = 0; i < draws.size(); ++i) {
@@ -600,7 +578,7 @@ TEST(SoftCanvasTest, WideAndNarrowKernelsDrawTheSamePixels) {
 TEST(SoftCanvasTest, SkippingEmptyTexelsNeverLosesInk) {
   // The same images with every empty texel made barely there: nothing is
   // skipped then, and the frames may differ by rounding only.
-  for (const SpritePtr& sprite : TestImages()) {
+  for (const SpritePtr& sprite : TestSprites()) {
     Sprite filled = *sprite;
     for (std::size_t i = 0; i + 3 < filled.rgba.size(); i += 4) {
       if (filled.rgba[i + 3] == 0) filled.rgba[i + 3] = 1;
