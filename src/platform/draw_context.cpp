@@ -179,6 +179,7 @@ class ComposedLabels {
  public:
   static constexpr std::size_t kCapacity = 128;
   static constexpr std::size_t kMaxText = 32;
+  static constexpr std::size_t kLargeSlots = 8;
 
   struct Label {
     std::string text;  // short labels stay in the string's own buffer
@@ -191,6 +192,8 @@ class ComposedLabels {
     // Room for a two-digit number on a full-size ball at 540 x 960, so that
     // a slot taking over another label seldom needs more memory.
     for (Label& l : labels_) l.image.Reserve(SoftImage::TexelsFor(96, 96), 98);
+    // And a few for the screens' big texts (the score, titles).
+    for (std::size_t i = 0; i < kLargeSlots; ++i) labels_[i].image.Reserve(SoftImage::TexelsFor(320, 160), 162);
   }
 
   // The label for drawing at style.pixelSize: from the glyphs of its size
@@ -263,7 +266,12 @@ class ComposedLabels {
       const bool fits = labels_[i].image.TexelCapacity() >= texels;
       if (fits && (roomy == kCapacity || lastUse_[i] < lastUse_[roomy])) roomy = i;
     }
-    return roomy != kCapacity && lastUse_[roomy] + kRecent < clock_ ? roomy : any;
+    if (roomy == kCapacity) return any;  // nothing fits: the oldest grows
+    // An old slot with room; else the oldest, if it has room; else the slot
+    // with room used longest ago: recomposing a label later costs less than
+    // memory taken in the middle of play.
+    if (lastUse_[roomy] + kRecent < clock_) return roomy;
+    return labels_[any].image.TexelCapacity() >= texels ? any : roomy;
   }
 
   static std::uint32_t Pack(Color c) {
@@ -538,6 +546,15 @@ void DrawContext::DrawSprite(const Sprite& sprite, ScreenRect rect, Color tint, 
   if (!texture) return;
   Modulate(texture, tint, add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
   Copy(renderer_, texture, nullptr, dst, options);
+}
+
+void DrawContext::Prepare(const Sprite& sprite) {
+  if (!HasPixels(sprite)) return;
+  if (impl_->target) {
+    impl_->Soft(sprite);
+    return;
+  }
+  impl_->Get(impl_->sprites, &sprite, FingerprintOf(sprite), [&] { return UploadSprite(renderer_, sprite); });
 }
 
 void DrawContext::DrawSilhouette(const Sprite& sprite, ScreenRect rect, Color color, const SpriteDrawOptions& options) {

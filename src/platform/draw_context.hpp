@@ -69,6 +69,9 @@ class DrawContext {
   // Only the left `fill` part (0..1) of the sprite, for fill-amount images.
   void DrawSpriteFilled(const Sprite& sprite, ScreenRect rect, Color tint, float fill, bool horizontal);
   void DrawSprite(const Sprite& sprite, ScreenRect rect, Color tint, const SpriteDrawOptions& options);
+  // Makes what drawing the sprite needs (its canvas image or its texture)
+  // now, so that its first draw takes no memory.
+  void Prepare(const Sprite& sprite);
   // The sprite's shape filled with one colour (a hit flash laid over it).
   void DrawSilhouette(const Sprite& sprite, ScreenRect rect, Color color, const SpriteDrawOptions& options);
   void DrawTexture(const Texture2D& texture, ScreenRect rect, Color tint);

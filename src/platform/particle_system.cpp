@@ -22,18 +22,17 @@ constexpr float kSharedRingPixels = 64;
 
 }  // namespace
 
-void ParticleSystem::OnCreate() {
-  if (!sprite) sprite = GetWorld().Render().SoftDotSprite();
-  // Painted now, once per world, rather than at the first explosion mid-game.
-  GetWorld().Render().RingSprite();
-  particles_.resize(static_cast<std::size_t>(std::max(0, main.maxParticles)));
-}
+// The images are painted, and made ready for drawing, when the effect is
+// made rather than at its first burst mid-game; a pooled effect built ahead
+// of need does all of it then.
+void ParticleSystem::OnCreate() { TakeResources(); }
+void ParticleSystem::OnReserve() { TakeResources(); }
 
-// A pooled effect built ahead of need holds its particles and shared images
-// from the start.
-void ParticleSystem::OnReserve() {
-  if (!sprite) sprite = GetWorld().Render().SoftDotSprite();
-  GetWorld().Render().RingSprite();
+void ParticleSystem::TakeResources() {
+  RenderSystem& render = GetWorld().Render();
+  if (!sprite) sprite = render.SoftDotSprite();
+  render.PrepareSprite(sprite);
+  render.PrepareSprite(render.RingSprite());
   particles_.resize(static_cast<std::size_t>(std::max(0, main.maxParticles)));
 }
 

@@ -66,6 +66,7 @@ class ParticleSystem : public Component, public WorldDrawable {
   void OnDisable() override;
 
  private:
+  void TakeResources();
   float NextUnit();  // [0, 1)
   void Emit(Particle& p, Vec2 origin, float upDegrees);
   void DrawRing(DrawContext& ctx, const Camera& camera, float pixelsPerUnit);

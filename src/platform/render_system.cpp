@@ -28,6 +28,7 @@ void EraseFirst(std::vector<T>& list, const auto& matches) {
 
 RenderSystem::RenderSystem(World& world) : world_(world) {
   drawables_.reserve(1024);
+  spritesToPrepare_.reserve(256);
   order_.reserve(1024);
   particles_.reserve(64);
 }
@@ -61,12 +62,24 @@ void RenderSystem::PrepareScaledText(float maxPixelSize, float outlineShare) {
   textSteps_.push_back({maxPixelSize, outlineShare, false});
 }
 
+void RenderSystem::PrepareSprite(const SpritePtr& sprite) {
+  // A run that never draws keeps no more than the room made for them.
+  if (!sprite || spritesToPrepare_.size() == spritesToPrepare_.capacity()) return;
+  // Every clone of a template asks for the same sprite: once is enough.
+  for (const SpritePtr& s : spritesToPrepare_) {
+    if (s == sprite) return;
+  }
+  spritesToPrepare_.push_back(sprite);
+}
+
 void RenderSystem::DrawFrame(DrawContext& ctx) {
   for (TextSteps& t : textSteps_) {
     if (t.prepared) continue;
     ctx.Text().PrepareSteps(t.maxPixelSize, t.outlineShare);
     t.prepared = true;
   }
+  for (const SpritePtr& s : spritesToPrepare_) ctx.Prepare(*s);
+  spritesToPrepare_.clear();
   const Camera* camera = world_.MainCamera();
   const Vec2 savedOffset = ctx.Offset();
   ctx.SetOffset({});

@@ -64,6 +64,9 @@ class RenderSystem {
   // `outlineShare`: the next drawn frame makes their glyphs ready
   // (TextCache::PrepareSteps), before play rather than at a first size in it.
   void PrepareScaledText(float maxPixelSize, float outlineShare);
+  // A sprite that will be drawn: the next drawn frame makes its drawn form
+  // (DrawContext::Prepare), before its first draw in play.
+  void PrepareSprite(const SpritePtr& sprite);
 
  private:
   struct Entry {
@@ -96,6 +99,7 @@ class RenderSystem {
     bool prepared;
   };
   std::vector<TextSteps> textSteps_;
+  std::vector<SpritePtr> spritesToPrepare_;
 };
 
 }  // namespace nf

@@ -54,6 +54,9 @@ void SpriteRenderer::Draw(DrawContext& ctx, const Camera& camera) {
   if (flash.a > 0) ctx.DrawSilhouette(*sprite, rect, {flash.r, flash.g, flash.b, flash.a * color.a}, options);
 }
 
+// Its image is made ready with the next drawn frame, not at its first draw.
+void SpriteRenderer::OnCreate() { GetWorld().Render().PrepareSprite(sprite); }
+void SpriteRenderer::OnReserve() { GetWorld().Render().PrepareSprite(sprite); }
 void SpriteRenderer::OnEnable() { GetWorld().Render().Add(*this); }
 void SpriteRenderer::OnDisable() { GetWorld().Render().Remove(*this); }
 

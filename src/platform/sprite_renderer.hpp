@@ -30,6 +30,8 @@ class SpriteRenderer : public Component, public WorldDrawable {
   int SortingOrder() const override { return sortingOrder; }
   void Draw(DrawContext& ctx, const Camera& camera) override;
 
+  void OnCreate() override;
+  void OnReserve() override;
   void OnEnable() override;
   void OnDisable() override;
 
