@@ -357,7 +357,7 @@ void PreferenceStore::SetInt(std::string_view key, int value) { SetInt64(key, va
 
 int64_t PreferenceStore::GetInt64(std::string_view key, int64_t fallback) const {
   const auto it = cache_.find(key);
-  return it != cache_.end() && !it->second.isText ? it->second.number : fallback;
+  return it != cache_.end() && it->second.present && !it->second.isText ? it->second.number : fallback;
 }
 
 void PreferenceStore::SetInt64(std::string_view key, int64_t value) {
@@ -365,6 +365,7 @@ void PreferenceStore::SetInt64(std::string_view key, int64_t value) {
   sqlite3_bind_int64(statement, 2, value);
   RunWrite(statement, key);
   CachedValue& slot = CacheSlot(key);
+  slot.present = true;
   slot.isText = false;
   slot.number = value;
   slot.text.clear();
@@ -372,7 +373,7 @@ void PreferenceStore::SetInt64(std::string_view key, int64_t value) {
 
 std::string PreferenceStore::GetString(std::string_view key, std::string_view fallback) const {
   const auto it = cache_.find(key);
-  return it != cache_.end() && it->second.isText ? it->second.text : std::string(fallback);
+  return it != cache_.end() && it->second.present && it->second.isText ? it->second.text : std::string(fallback);
 }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
@@ -380,12 +381,23 @@ void PreferenceStore::SetString(std::string_view key, std::string_view value) {
   BindText(statement, 2, value);
   RunWrite(statement, key);
   CachedValue& slot = CacheSlot(key);
+  slot.present = true;
   slot.isText = true;
   slot.number = 0;
   slot.text.assign(value.data() != nullptr ? value.data() : "", value.size());
 }
 
-bool PreferenceStore::HasKey(std::string_view key) const { return cache_.find(key) != cache_.end(); }
+bool PreferenceStore::HasKey(std::string_view key) const {
+  const auto it = cache_.find(key);
+  return it != cache_.end() && it->second.present;
+}
+
+void PreferenceStore::ReserveKey(std::string_view key) {
+  if (cache_.find(key) != cache_.end()) return;
+  CachedValue slot;
+  slot.present = false;
+  cache_.emplace(std::string(key), std::move(slot));
+}
 
 void PreferenceStore::DeleteKey(std::string_view key) {
   RunWrite(statements_[kDelete], key);

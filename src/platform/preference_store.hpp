@@ -48,6 +48,9 @@ class PreferenceStore {
   void SetString(std::string_view key, std::string_view value);
   bool HasKey(std::string_view key) const;
   void DeleteKey(std::string_view key);
+  // Room in the read cache for a key that play will write, so that even its
+  // first write takes no memory; until then the key has no value.
+  void ReserveKey(std::string_view key);
 
   // Folds the write-ahead log back into the database and truncates it. The
   // automatic checkpoint is off because it stalls a frame every ~1000 writes;
@@ -70,6 +73,7 @@ class PreferenceStore {
   void LoadCache();
 
   struct CachedValue {
+    bool present = true;  // false: a reserved slot, no value yet
     bool isText = false;
     int64_t number = 0;
     std::string text;

@@ -10,7 +10,10 @@
 namespace nf {
 
 CoinWallet::CoinWallet(PreferenceStore& prefs, const Settings& settings)
-    : prefs_(prefs), balance_(std::max(0, prefs.GetInt(kBalanceKey, settings.initialBalance))) {}
+    : prefs_(prefs), balance_(std::max(0, prefs.GetInt(kBalanceKey, settings.initialBalance))) {
+  // A new player's first coin then writes without taking memory mid-game.
+  prefs_.ReserveKey(kBalanceKey);
+}
 
 void CoinWallet::Add(int amount) {
   assert(amount >= 0 && "CoinWallet::Add: a negative amount is a Remove");

@@ -9,7 +9,11 @@
 
 namespace nf {
 
-ScoreKeeper::ScoreKeeper(PreferenceStore& prefs) : prefs_(prefs) { Reset(); }
+ScoreKeeper::ScoreKeeper(PreferenceStore& prefs) : prefs_(prefs) {
+  // A new player's first best then writes without taking memory mid-game.
+  prefs_.ReserveKey(kBestScoreKey);
+  Reset();
+}
 
 void ScoreKeeper::Reset() {
   Flush();

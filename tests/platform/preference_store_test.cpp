@@ -153,6 +153,31 @@ TEST_F(PreferenceStoreTest, AKeyHoldsOneKindOfValueAtATime) {
   EXPECT_EQ(store->GetInt("k"), 5);
 }
 
+// A reserved key is room in memory only: no value until written, and a
+// stored value is never hidden or reset by reserving its key.
+TEST_F(PreferenceStoreTest, AReservedKeyHasNoValueUntilItIsWritten) {
+  {
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    store->SetInt("kept", 8);
+    store->ReserveKey("kept");
+    store->ReserveKey("coins");
+    store->ReserveKey("name");
+    EXPECT_EQ(store->GetInt("kept"), 8);
+    EXPECT_FALSE(store->HasKey("coins"));
+    EXPECT_EQ(store->GetInt("coins", 3), 3);
+    EXPECT_EQ(store->GetString("name", "none"), "none");
+    store->SetInt("coins", 12);
+    EXPECT_TRUE(store->HasKey("coins"));
+    EXPECT_EQ(store->GetInt("coins"), 12);
+  }
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("coins"), 12);
+  EXPECT_EQ(store->GetInt("kept"), 8);
+  EXPECT_FALSE(store->HasKey("name")) << "a reserved key never written is not stored";
+}
+
 TEST_F(PreferenceStoreTest, IntReadsClampWideValues) {
   struct Case {
     int64_t stored;
