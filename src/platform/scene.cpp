@@ -61,7 +61,8 @@ SceneObject* Scene::HandOutSpare(TemplateEntry& entry, Vec3 position) {
   clone.transform.SetPosition(position);
   clone.transform.SetEulerAngles({});
   clone.active_ = true;
-  for (Component* c : spare.components) world_->pendingCreate_.push_back(c);
+  // Its components join the frame walk now, as a fresh clone's would.
+  for (Component* c : spare.components) world_->Rejoin(*c);
   world_->EndConstruction();
   return &clone;
 }
@@ -77,9 +78,13 @@ void Scene::Reserve(const SceneObject& templ, std::size_t count) {
     std::vector<Component*>& pending = world_->pendingCreate_;
     const std::size_t first = pending.size();
     entry.recipe(spare);
-    // Kept back from this construction's end; the hand-out passes them on.
+    // Kept back from this construction's end and out of the frame walk
+    // (the last ones registered): the hand-out passes them on.
     std::vector<Component*> made(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
     pending.resize(first);
+    std::vector<Component*>& all = world_->components_;
+    assert(all.size() >= made.size() && std::equal(made.begin(), made.end(), all.end() - static_cast<std::ptrdiff_t>(made.size())));
+    all.resize(all.size() - made.size());
     for (Component* c : made) c->OnReserve();
     world_->EndConstruction();
     entry.spares.push_back({&spare, std::move(made)});
@@ -87,6 +92,12 @@ void Scene::Reserve(const SceneObject& templ, std::size_t count) {
     const std::size_t perSpare = objects_.size() - objectsBefore;
     objects_.reserve(objects_.size() + perSpare * (count - entry.spares.size()));
   }
+  // Room in the frame walk for every waiting clone of this scene.
+  std::size_t waiting = 0;
+  for (const TemplateEntry& e : templates_) {
+    for (const Spare& spare : e.spares) waiting += spare.components.size();
+  }
+  world_->components_.reserve(world_->components_.size() + waiting);
 }
 
 std::size_t Scene::Reserved(const SceneObject& templ) const {

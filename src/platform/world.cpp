@@ -55,6 +55,12 @@ void World::Register(Component& component) {
   if (constructing_ == 0) EndConstruction();
 }
 
+void World::Rejoin(Component& component) {
+  component.creationIndex_ = nextCreationIndex_++;
+  components_.push_back(&component);
+  pendingCreate_.push_back(&component);
+}
+
 void World::EndConstruction() {
   if (constructing_ > 0 && --constructing_ > 0) return;
   // Creation is in order; a create call that adds components extends the list.

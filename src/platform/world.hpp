@@ -140,6 +140,9 @@ class World {
   void UpdateLive(Component& component);
   void DestroyComponent(Component& component);
   void Bury(std::unique_ptr<SceneObject> object) { graveyard_.push_back(std::move(object)); }
+  // A component of a clone built ahead of need (Scene::Reserve), kept out of
+  // the frame walk until handed out: it joins now, as if registered anew.
+  void Rejoin(Component& component);
   void BeginConstruction() { ++constructing_; }
   void EndConstruction();
   void QueueStart(Component& component);
