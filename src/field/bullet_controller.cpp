@@ -2,11 +2,14 @@
 // its side of a hit: the sound and the hit effect turned towards the ball.
 #include "field/bullet_controller.hpp"
 
+#include <cmath>
+
 #include "field/ball_controller.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/camera.hpp"
 #include "platform/collider.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/sprite_renderer.hpp"
 #include "platform/world.hpp"
 #include "services/service_registry.hpp"
 
@@ -25,6 +28,7 @@ void BulletController::Step() {
 
 Sequence BulletController::Moving() {
   if (!Object().ActiveInHierarchy()) co_return;
+  FaceFlight();
   Step();
   co_await NextFrame();
   for (;;) {
@@ -40,6 +44,13 @@ Sequence BulletController::Moving() {
 }
 
 void BulletController::MoveBullet() { StartSequence(Moving()); }
+
+void BulletController::FaceFlight() {
+  // The capsule is drawn pointing up: only its look turns along the flight.
+  if (auto* look = Object().GetComponent<SpriteRenderer>(); look && movingDirection.Length() > 0) {
+    look->drawDegrees = std::atan2(movingDirection.y, movingDirection.x) * kRadToDeg - 90;
+  }
+}
 
 void BulletController::OnContactBegin(Collider& other) {
   const SceneObject& o = other.Object();

@@ -34,6 +34,7 @@ class BulletController : public Component {
 
  private:
   void Step();
+  void FaceFlight();
 };
 
 }  // namespace nf

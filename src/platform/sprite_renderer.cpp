@@ -11,15 +11,16 @@
 
 namespace nf {
 
-SpriteRenderer::Placement SpriteRenderer::Place(float scale) const {
+SpriteRenderer::Placement SpriteRenderer::Place(float scale, Vec2 squash, float extraDegrees) const {
   const Transform& t = GetTransform();
   const Vec2 lossy = t.LossyScale();
-  const Vec2 size{sprite->worldSize.x * std::fabs(lossy.x) * scale, sprite->worldSize.y * std::fabs(lossy.y) * scale};
+  const Vec2 size{sprite->worldSize.x * std::fabs(lossy.x * squash.x) * scale,
+                  sprite->worldSize.y * std::fabs(lossy.y * squash.y) * scale};
   // From the pivot to the box centre; a mirror (flag or negative scale) mirrors it too.
   Vec2 toCenter{(0.5f - sprite->pivot.x) * size.x, (0.5f - sprite->pivot.y) * size.y};
-  if (flipX != (lossy.x < 0)) toCenter.x = -toCenter.x;
-  if (lossy.y < 0) toCenter.y = -toCenter.y;
-  const float degrees = t.EulerAngles().z;
+  if (flipX != (lossy.x * squash.x < 0)) toCenter.x = -toCenter.x;
+  if (lossy.y * squash.y < 0) toCenter.y = -toCenter.y;
+  const float degrees = t.EulerAngles().z + extraDegrees;
   return {t.Position().xy() + Rotate(toCenter, degrees), size, degrees};
 }
 
@@ -33,7 +34,13 @@ Bounds SpriteRenderer::WorldBounds() const {
 
 void SpriteRenderer::Draw(DrawContext& ctx, const Camera& camera) {
   if (!sprite || (color.a <= 0 && flash.a <= 0)) return;
-  const Placement p = Place(drawScale);
+  // A flat sprite turned about its x or y axis (a spinning coin) is seen
+  // foreshortened by the camera looking straight down z, and from behind
+  // past a quarter turn: mirrored.
+  const Vec3 turn = GetTransform().EulerAngles();
+  const float seenX = std::cos(turn.y * kDegToRad), seenY = std::cos(turn.x * kDegToRad);
+  const Placement p = Place(drawScale, {seenX, seenY}, drawDegrees);
+  if (p.size.x <= 0 || p.size.y <= 0) return;  // seen edge on
   const float pixelsPerUnit = 1.0f / camera.UnitsPerPixel();
   const Vec3 at = camera.WorldToScreenPoint(p.center);
   const Vec2 px = p.size * pixelsPerUnit;
@@ -46,10 +53,10 @@ void SpriteRenderer::Draw(DrawContext& ctx, const Camera& camera) {
   const Vec2 lossy = GetTransform().LossyScale();
   SpriteDrawOptions options;
   options.degrees = p.degrees;
-  options.flipX = flipX != (lossy.x < 0);
-  options.flipY = lossy.y < 0;
-  // A pulse or a flicker changes the drawn size frame by frame.
-  options.passing = drawScale != 1;
+  options.flipX = flipX != (lossy.x * seenX < 0);
+  options.flipY = lossy.y * seenY < 0;
+  // A pulse, a flicker or a spin changes the drawn size frame by frame.
+  options.passing = drawScale != 1 || seenX != 1 || seenY != 1;
   if (color.a > 0) ctx.DrawSprite(*sprite, rect, color, options);
   if (flash.a > 0) ctx.DrawSilhouette(*sprite, rect, {flash.r, flash.g, flash.b, flash.a * color.a}, options);
 }

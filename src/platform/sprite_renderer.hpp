@@ -21,6 +21,9 @@ class SpriteRenderer : public Component, public WorldDrawable {
 
   // Eye only: a pop scales the drawn image, a flash lays colour over it.
   float drawScale = 1;
+  // Eye only: degrees added to the object's turn when drawn (a bullet drawn
+  // along its flight), never seen by the bounds.
+  float drawDegrees = 0;
   Color flash{1, 1, 1, 0};
 
   // The box the sprite covers in the world at the object's current lossy
@@ -41,7 +44,9 @@ class SpriteRenderer : public Component, public WorldDrawable {
     Vec2 size;
     float degrees;
   };
-  Placement Place(float scale) const;
+  // `squash` shrinks the box per axis about the pivot, and mirrors it where
+  // negative: for drawing only.
+  Placement Place(float scale, Vec2 squash = {1, 1}, float extraDegrees = 0) const;
 };
 
 }  // namespace nf

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "field_fixture.hpp"
+#include "platform/sprite_renderer.hpp"
 #include "progression/data_controller.hpp"
 
 namespace nf {
@@ -84,6 +85,11 @@ TEST_F(Bullet, TheDirectionsLengthScalesTheSpeed) {
   EXPECT_NEAR(a.Length(), 4 * straight.movingSpeed / 60, 1e-4f);
   EXPECT_NEAR(b.Length(), std::sqrt(2.0f) * a.Length(), 1e-4f);
   EXPECT_EQ(straight.Object().transform.Position().z, 0);
+  // The look follows the flight; the transform the logic reads does not turn.
+  const SpriteRenderer& look = *diagonal.Object().GetComponent<SpriteRenderer>();
+  EXPECT_NEAR(look.drawDegrees, -45, 1e-3f);
+  EXPECT_NEAR(straight.Object().GetComponent<SpriteRenderer>()->drawDegrees, 0, 1e-3f);
+  EXPECT_EQ(diagonal.Object().transform.EulerAngles().z, 0);
 }
 
 TEST_F(Bullet, AHitPlaysTheSoundAndASparkAtTheBallsEdgeTurnedBackTowardsTheBullet) {

@@ -171,7 +171,7 @@ struct PlaceCase {
   const char* name;
   Vec2 sprite;
   Vec2 size;
-  float degrees;
+  Vec3 angles;  // Euler angles in degrees
   Vec2 cameraAt;
   Vec2 shake;
   Vec2 inside;   // screen pixels that must be red
@@ -180,19 +180,23 @@ struct PlaceCase {
 
 TEST_F(OffscreenDrawTest, WorldSpritesLandWhereTheCameraSeesThem) {
   const PlaceCase cases[] = {
-      {"origin at the centre", {0, 0}, {1, 1}, 0, {0, 0}, {0, 0}, {45, 80}, {45, 90}},
-      {"up is up", {0, 3}, {1, 1}, 0, {0, 0}, {0, 0}, {45, 128}, {45, 32}},
-      {"left is left", {-2, 0}, {1, 1}, 0, {0, 0}, {0, 0}, {13, 80}, {77, 80}},
-      {"the camera moves the view", {0, 0}, {1, 1}, 0, {1, 0}, {0, 0}, {29, 80}, {45, 80}},
-      {"a quarter turn makes a wide sprite tall", {0, 0}, {2, 0.5f}, 90, {0, 0}, {0, 0}, {45, 92}, {57, 80}},
-      {"angles turn counter-clockwise", {0, 0}, {2, 0.5f}, 45, {0, 0}, {0, 0}, {55, 90}, {55, 70}},
-      {"shake moves the drawn image only", {0, 0}, {1, 1}, 0, {0, 0}, {20, 0}, {65, 80}, {45, 80}},
+      {"origin at the centre", {0, 0}, {1, 1}, {}, {0, 0}, {0, 0}, {45, 80}, {45, 90}},
+      {"up is up", {0, 3}, {1, 1}, {}, {0, 0}, {0, 0}, {45, 128}, {45, 32}},
+      {"left is left", {-2, 0}, {1, 1}, {}, {0, 0}, {0, 0}, {13, 80}, {77, 80}},
+      {"the camera moves the view", {0, 0}, {1, 1}, {}, {1, 0}, {0, 0}, {29, 80}, {45, 80}},
+      {"a quarter turn makes a wide sprite tall", {0, 0}, {2, 0.5f}, {0, 0, 90}, {0, 0}, {0, 0}, {45, 92}, {57, 80}},
+      {"angles turn counter-clockwise", {0, 0}, {2, 0.5f}, {0, 0, 45}, {0, 0}, {0, 0}, {55, 90}, {55, 70}},
+      {"shake moves the drawn image only", {0, 0}, {1, 1}, {}, {0, 0}, {20, 0}, {65, 80}, {45, 80}},
+      // 32 x 8 pixels flat on: a spin about an in-plane axis foreshortens it.
+      {"a turn about y narrows it, as a spinning coin", {0, 0}, {2, 0.5f}, {0, 60, 0}, {0, 0}, {0, 0}, {51, 80}, {58, 80}},
+      {"past a quarter turn about y it shows its back", {0, 0}, {2, 0.5f}, {0, 120, 0}, {0, 0}, {0, 0}, {39, 80}, {32, 80}},
+      {"a turn about x flattens it", {0, 0}, {0.5f, 2}, {60, 0, 0}, {0, 0}, {0, 0}, {45, 86}, {45, 93}},
   };
   for (const PlaceCase& c : cases) {
     SCOPED_TRACE(c.name);
     LoadScene([&](Scene& s) {
       AddCamera(s, c.cameraAt);
-      AddSprite(s, kRed, c.sprite, 0, c.size).GetTransform().SetEulerAngles({0, 0, c.degrees});
+      AddSprite(s, kRed, c.sprite, 0, c.size).GetTransform().SetEulerAngles(c.angles);
     });
     world->Render().worldOffset = c.shake;
     Draw();
@@ -292,6 +296,21 @@ TEST_F(OffscreenDrawTest, FlashAndPopChangeOnlyTheDrawnImage) {
   red->drawScale = 1;
   Draw();
   EXPECT_PRED2(NearPred, At(45 + 12, 80), kBackground);
+}
+
+TEST_F(OffscreenDrawTest, ADrawAngleTurnsOnlyTheDrawnImage) {
+  SpriteRenderer* tall = nullptr;
+  LoadScene([&](Scene& s) {
+    AddCamera(s);
+    tall = &AddSprite(s, kRed, {0, 0}, 0, {0.5f, 2});  // 8 x 32 px
+  });
+  const Bounds before = tall->WorldBounds();
+  tall->drawDegrees = -90;
+  Draw();
+  EXPECT_PRED2(NearPred, At(45 + 12, 80), kRed) << "lying on its side";
+  EXPECT_PRED2(NearPred, At(45, 80 + 12), kBackground);
+  EXPECT_EQ(tall->WorldBounds().size, before.size) << "the bounds the logic reads stay upright";
+  EXPECT_EQ(tall->GetTransform().EulerAngles().z, 0);
 }
 
 TEST_F(OffscreenDrawTest, RepaintedSpritesAreUploadedAgain) {
