@@ -1,4 +1,5 @@
 // The order of engine calls: loads, activation, starts, destruction, delayed calls.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,17 @@ class Probe : public Component {
 class Lifecycle : public testing::WorldFixture {
  protected:
   Log log;
+
+  // A template "ball" with a child "label" one unit above it; `fill` adds the
+  // components, and `runs` counts the recipe's runs.
+  void MakeBallTemplate(Scene& s, int& runs, std::function<void(SceneObject& ball, SceneObject& label)> fill) {
+    s.MakeTemplate("ball", [&runs, fill](SceneObject& o) {
+      ++runs;
+      SceneObject& label = o.GetScene().CreateObject("label", &o);
+      label.transform.SetLocalPosition({0, 1, 0});
+      fill(o, label);
+    });
+  }
 };
 
 TEST_F(Lifecycle, EveryComponentOfANewSceneIsCreatedAndEnabledBeforeAnyStarts) {
@@ -106,12 +118,7 @@ TEST_F(Lifecycle, AnObjectDestroyedDuringTheFrameWalkGetsNoFrameCall) {
 TEST_F(Lifecycle, ClonesRunTheRecipeAnewAndAreCreatedBeforeCloneReturns) {
   int recipeRuns = 0;
   Scene& scene = LoadScene([&](Scene& s) {
-    s.MakeTemplate("ball", [&](SceneObject& o) {
-      ++recipeRuns;
-      SceneObject& label = o.GetScene().CreateObject("label", &o);
-      label.transform.SetLocalPosition({0, 1, 0});
-      o.AddComponent<Probe>(log, "ball");
-    });
+    MakeBallTemplate(s, recipeRuns, [&](SceneObject& o, SceneObject&) { o.AddComponent<Probe>(log, "ball"); });
   });
   EXPECT_EQ(recipeRuns, 1);
   EXPECT_TRUE(log.empty()) << "a template gets no calls";
@@ -141,10 +148,7 @@ class Reserving : public Probe {
 TEST_F(Lifecycle, ReservedClonesWaitWithoutCallsAndBehaveAsFreshOnesWhenHandedOut) {
   int recipeRuns = 0;
   Scene& scene = LoadScene([&](Scene& s) {
-    s.MakeTemplate("ball", [&](SceneObject& o) {
-      ++recipeRuns;
-      SceneObject& label = o.GetScene().CreateObject("label", &o);
-      label.transform.SetLocalPosition({0, 1, 0});
+    MakeBallTemplate(s, recipeRuns, [&](SceneObject& o, SceneObject& label) {
       o.AddComponent<Reserving>(log, "ball");
       label.AddComponent<Reserving>(log, "label");
       o.AddComponent<Reserving>(log, "skin");
