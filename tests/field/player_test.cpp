@@ -254,6 +254,18 @@ TEST_F(PlayerTest, APressThatSelectsAUiButtonDoesNotDragUntilAPressElsewhere) {
   Drag({1, 1}, {2, 1});
   EXPECT_EQ(world->Ui().CurrentSelected(), nullptr);
   EXPECT_NEAR(ShipXY().x, 1, 1e-4f);
+  Lift();
+
+  // After that drag, a press on the button again holds the ship still: the
+  // earlier drag does not carry over into this press.
+  PressAt(onButton.x, onButton.y);
+  Step(1);
+  for (float dx : {0.5f, 1.0f}) {
+    PressWorld({onButtonWorld.x + dx, onButtonWorld.y});
+    Step(1);
+  }
+  EXPECT_NEAR(ShipXY().x, 1, 1e-4f);
+  EXPECT_NEAR(ShipXY().y, MidY(), 1e-4f);
 }
 
 // ------------------------------------------------------------------ pickups
