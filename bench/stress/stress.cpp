@@ -2,6 +2,7 @@
 // bomb relaunched whenever it has gone, 60 balls and 20 items always falling.
 // Prints the timings last, as one JSON object on one line.
 #include <chrono>
+#include <numeric>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -160,6 +161,7 @@ int Run() {
     if (bench::TraceRequested()) nf_bench::TraceAllocations(true);
     double bulletSum = 0;
     std::size_t updateAllocations = 0, drawAllocations = 0;
+    const PreferenceStore::CommitStats commitsBefore = prefs.Commits();
     for (int i = 0; i < kMeasuredFrames; ++i) {
       const std::size_t a0 = nf_bench::AllocationCount();
       const auto t0 = std::chrono::steady_clock::now();
@@ -175,6 +177,9 @@ int Run() {
       bulletSum += LiveBullets();
     }
     nf_bench::TraceAllocations(false);
+    const double updateMs = std::accumulate(update.begin(), update.end(), 0.0);
+    const double storeMs = (prefs.Commits().seconds - commitsBefore.seconds) * 1000;
+    const auto commits = static_cast<double>(prefs.Commits().commits - commitsBefore.commits);
     std::fprintf(stderr, "stress: allocations per frame: update %.2f, drawing %.2f\n",
                  static_cast<double>(updateAllocations) / kMeasuredFrames,
                  static_cast<double>(drawAllocations) / kMeasuredFrames);
@@ -191,6 +196,8 @@ int Run() {
         .Field("frame_ms_p99", bench::Percentile(frame, 0.99))
         .Field("live_bullets_mean", bulletSum / kMeasuredFrames)
         .Field("allocations_per_frame", static_cast<double>(allocations) / kMeasuredFrames)
+        .Field("store_commits_per_frame", commits / kMeasuredFrames)
+        .Field("store_share_of_update", updateMs > 0 ? storeMs / updateMs : 0)
         .EndObject();
     std::printf("%s\n", json.Text().c_str());
   }

@@ -165,6 +165,9 @@ void World::RunFrame(const InputSample& sample, float delta) {
   time.BeginFrame(delta);
   sequencer.SetClock(time.FrameCount(), time.Now());
   drewThisFrame_ = false;
+  // The frame's writes are committed together at its end (a pending write
+  // that failed before is tried again then too).
+  if (prefs_) prefs_->BeginBatch();
 
   input.Feed(sample);
   ui_->HandlePointer(input);
@@ -184,6 +187,7 @@ void World::RunFrame(const InputSample& sample, float delta) {
   sequencer.RunEndOfFrame();
   PerformPendingLoad();
   Reclaim();
+  if (prefs_) prefs_->EndBatch();
 }
 
 bool World::ReadScreen(Texture2D& out) {
