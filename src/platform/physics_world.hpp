@@ -19,9 +19,14 @@ class PhysicsWorld {
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
   ~PhysicsWorld();
 
-  // Frame step 3: reads the transforms of live colliders, finds what touches,
-  // then hands each contact that began to both objects, in the same order on
-  // every run with the same inputs. A contact is dropped when either collider
+  // Frame step 3: reads the transforms of live colliders, finds what met
+  // during the frame, then hands each contact that began to both objects, in
+  // the same order on every run with the same inputs. Each collider is swept
+  // in a straight line from where the last step saw it (or from where it was
+  // switched on since) to where it is now, both sides' moves counted, so no
+  // speed or frame time carries a shape past another. A contact begins when
+  // two shapes meet anywhere on the way and did not touch at the last step;
+  // it carries on while they touch at each step. A contact is dropped when either collider
   // went off before its turn came (an earlier contact's handler deactivated
   // it); a side that goes off while the other side handles the same contact
   // is skipped.
@@ -39,8 +44,8 @@ class PhysicsWorld {
   // Every such collider, in no particular order; `out` is emptied first.
   int OverlapCircleAll(Vec2 center, float radius, unsigned layerMask, std::vector<Collider*>& out);
 
-  // The pairs of colliders whose boxes overlapped at the last step (touching
-  // or not), for benchmarks.
+  // The pairs of colliders whose boxes, each round its sweep, overlapped at
+  // the last step (touching or not), for benchmarks.
   int ContactCount() const;
 
  private:
