@@ -9,6 +9,7 @@
 
 #include "alloc_counter.hpp"
 #include "field/ball_controller.hpp"
+#include "platform/collider.hpp"
 #include "field/boost_up_controller.hpp"
 #include "field/bullet_controller.hpp"
 #include "field/item_controller.hpp"
@@ -55,15 +56,22 @@ class StressDirector : public Component {
  private:
   float RandomX(const GameManager& game) { return GetWorld().random.Range(game.leftPoint, game.rightPoint); }
 
+  // Back to the top as a placement, not a move: with its collider off, so
+  // that the jump does not sweep through every bullet on the way.
+  static void Lift(Component& falling, Vec2 at) {
+    Collider* collider = falling.GetComponent<Collider>();
+    if (collider) collider->SetEnabled(false);
+    falling.GetTransform().SetPosition({at.x, at.y, 0});
+    if (collider) collider->SetEnabled(true);
+  }
+
   void KeepBalls(GameManager& game, float bottom) {
     int live = 0;
     for (BallController* ball : game.listBallControl) {
       if (!ball->Object().ActiveInHierarchy()) continue;
       ++live;
-      Transform& t = ball->GetTransform();
-      if (t.Position().y - ball->spRender->WorldBounds().size.y < bottom + 0.5f) {
-        t.SetPosition({RandomX(game), game.yPos, 0});
-      }
+      const Transform& t = ball->GetTransform();
+      if (t.Position().y - ball->spRender->WorldBounds().size.y < bottom + 0.5f) Lift(*ball, {RandomX(game), game.yPos});
     }
     Random& random = GetWorld().random;
     for (; live < kBalls; ++live) {
@@ -87,8 +95,8 @@ class StressDirector : public Component {
       for (ItemController* item : *pool) {
         if (!item->Object().ActiveInHierarchy()) continue;
         ++live;
-        Transform& t = item->GetTransform();
-        if (t.Position().y < bottom + 1.0f) t.SetPosition({RandomX(game), game.yPos, 0});
+        const Transform& t = item->GetTransform();
+        if (t.Position().y < bottom + 1.0f) Lift(*item, {RandomX(game), game.yPos});
       }
     }
     Random& random = GetWorld().random;
