@@ -51,6 +51,9 @@ constexpr const char* kCreateTableSql =
 // shared-memory index per commit, and no second writer ever.
 constexpr const char* kConnectionSql[] = {
     "PRAGMA locking_mode=EXCLUSIVE",
+    // Only a new database takes it: a commit writes one page of the log, and
+    // a small page is a small write.
+    "PRAGMA page_size=1024",
     "PRAGMA journal_mode=WAL",
     "PRAGMA synchronous=NORMAL",
     "PRAGMA wal_autocheckpoint=0",

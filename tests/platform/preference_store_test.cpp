@@ -434,7 +434,8 @@ TEST_F(PreferenceStoreTest, WriteAheadLogGrowsUntilCheckpoint) {
   constexpr int kWrites = 1500;
   for (int i = 0; i < kWrites; ++i) store->SetInt("K", i);
   const std::string log = path_ + "-wal";
-  EXPECT_GT(fs::file_size(log), uintmax_t{1200} * 4096);
+  // One frame of a page (1 KiB in a new store) and its header per commit.
+  EXPECT_GT(fs::file_size(log), uintmax_t{1200} * 1024);
   store->Checkpoint();
   EXPECT_EQ(fs::file_size(log), 0u);
   EXPECT_EQ(store->GetInt("K"), kWrites - 1);
