@@ -85,13 +85,17 @@ void RenderSystem::DrawFrame(DrawContext& ctx) {
   ctx.SetOffset({});
   DrawBackground(ctx, camera);
   if (camera) {
-    ctx.SetOffset(worldOffset);
+    ctx.SetOffset(WorldDrawOffset());
     DrawWorld(ctx, *camera);
     ctx.SetOffset({});
   }
   if (drawUi) drawUi(ctx);
   ctx.SetOffset(savedOffset);
   ++framesDrawn_;
+}
+
+Vec2 RenderSystem::WorldDrawOffset() const {
+  return worldOffset + shake_.Offset(world_.time.Now(), static_cast<float>(world_.screen.width));
 }
 
 void RenderSystem::DrawBackground(DrawContext& ctx, const Camera* camera) {
