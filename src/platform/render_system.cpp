@@ -30,7 +30,8 @@ RenderSystem::RenderSystem(World& world) : world_(world) {
   drawables_.reserve(1024);
   spritesToPrepare_.reserve(256);
   order_.reserve(1024);
-  particles_.reserve(64);
+  // Every live coin keeps its sparkle registered, beside the bursts in flight.
+  particles_.reserve(256);
 }
 
 RenderSystem::~RenderSystem() = default;
