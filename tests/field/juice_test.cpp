@@ -8,8 +8,12 @@
 #include "platform/headless/offscreen_target.hpp"
 #include "platform/render_system.hpp"
 #include "platform/sprite_painter.hpp"
+#include "platform/text_cache.hpp"
 #include "platform/texture.hpp"
+#include "platform/ui_rect.hpp"
+#include "platform/ui_text.hpp"
 #include "scenes/art/art.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace nf {
 namespace {
@@ -260,6 +264,44 @@ TEST_F(Shake, SeveralBallsBurstingTogetherShakeTheFieldAndSingleBurstsDoNot) {
     EXPECT_EQ(seen.last, 0) << "no shake is left after half a second";
     EXPECT_TRUE(logicStill && seen.logicStill) << "only the drawn image moved";
   }
+}
+
+// ---------------------------------------------------------------- HUD numbers
+
+TEST_F(Juice, TheScoreStaysReadableOverABrightBallWithADarkOutlineAndAShadowBelowIt) {
+  if (!target->Text().HasFont()) GTEST_SKIP() << target->Text().Error();
+  ServiceRegistry::Instance->Score().Add(888);
+  StepDrawn();
+  const ScreenRect label = UIManager::Instance->scoreTxt->GetComponent<UIRect>()->ScreenRectPx();
+  // Something bright yellow under the whole score, drawn in the world pass.
+  const Camera& camera = *world->MainCamera();
+  auto square = Sprite::Make("Bright", 16, 16, Vec2{label.w, label.h} * camera.UnitsPerPixel());
+  paint::Clear(*square, {1, 1, 0, 1});
+  SceneObject& bright = world->ActiveScene().CreateObject("Bright");
+  bright.transform.SetPosition(camera.ScreenToWorldPoint({label.x + label.w * 0.5f, label.y + label.h * 0.5f, 0}));
+  bright.AddComponent<SpriteRenderer>(SpritePtr(square), 1000);
+  StepDrawn();
+
+  PixelBox ink{Width(), Height(), -1, -1}, dark = ink;
+  int inkCount = 0, darkCount = 0;
+  auto grow = [](PixelBox& box, int x, int y) {
+    box = {std::min(box.minX, x), std::min(box.minY, y), std::max(box.maxX, x), std::max(box.maxY, y)};
+  };
+  for (int y = static_cast<int>(label.y); y < static_cast<int>(label.y + label.h); ++y) {
+    for (int x = static_cast<int>(label.x); x < static_cast<int>(label.x + label.w); ++x) {
+      const Rgb c = At(x, y);
+      if (c.r > 220 && c.g > 220 && c.b > 220) grow(ink, x, y), ++inkCount;
+      if (c.r + c.g + c.b < 200) grow(dark, x, y), ++darkCount;
+    }
+  }
+  ASSERT_GT(inkCount, 100) << "the white digits are drawn over the yellow";
+  EXPECT_GT(darkCount, inkCount / 3) << "dark pixels around the glyphs";
+  EXPECT_LT(dark.minX, ink.minX) << "the outline reaches past the ink on every side";
+  EXPECT_GT(dark.maxY, ink.maxY);
+  const int left = ink.minX - dark.minX, right = dark.maxX - ink.maxX;
+  const int top = dark.maxY - ink.maxY, bottom = ink.minY - dark.minY;
+  EXPECT_GE(right, left + 2) << "a shadow reaches further to the right";
+  EXPECT_GE(bottom, top + 2) << "and further down";
 }
 
 // ---------------------------------------------------------------- coin sparkle
