@@ -185,23 +185,28 @@ class Shake : public Juice {
   }
 
   struct Seen {
-    float first = 0;  // largest offset in the first few frames
-    float last = 0;   // largest offset in the last few frames looked at
+    std::vector<float> offsets;  // of the marker from its rest, frame by frame
     bool logicStill = true;
+    float LargestIn(std::size_t from, std::size_t to) const {
+      float largest = 0;
+      for (std::size_t f = from; f < std::min(to, offsets.size()); ++f) largest = std::max(largest, offsets[f]);
+      return largest;
+    }
+    float First() const { return LargestIn(0, 6); }
+    float Last() const { return LargestIn(offsets.size() - 3, offsets.size()); }
   };
   // Draws `frames` frames and measures the marker's offset from `rest`,
-  // checking every frame that the camera and the marker never move.
+  // checking every frame that the camera, its mapping and the marker never move.
   Seen Watch(Vec2 rest, int frames) {
     Seen seen;
-    const Vec3 cameraAt = world->MainCamera()->Object().transform.Position();
+    const Camera& camera = *world->MainCamera();
+    const Vec3 cameraAt = camera.Object().transform.Position();
+    const Vec2 markerOnScreen = ScreenOf(kMarkerAt);
     for (int f = 0; f < frames; ++f) {
       StepDrawn();
-      const float off = (MarkerCentre() - rest).Length();
-      if (f < 6) seen.first = std::max(seen.first, off);
-      if (f >= frames - 3) seen.last = std::max(seen.last, off);
-      seen.logicStill = seen.logicStill && world->MainCamera()->Object().transform.Position() == cameraAt &&
-                        marker->transform.Position().xy() == kMarkerAt &&
-                        world->MainCamera()->WorldToScreenPoint(kMarkerAt).xy() == ScreenOf(kMarkerAt);
+      seen.offsets.push_back((MarkerCentre() - rest).Length());
+      seen.logicStill = seen.logicStill && camera.Object().transform.Position() == cameraAt &&
+                        marker->transform.Position().xy() == kMarkerAt && ScreenOf(kMarkerAt) == markerOnScreen;
     }
     return seen;
   }
@@ -212,17 +217,27 @@ class Shake : public Juice {
 };
 
 TEST_F(Shake, TheLostBallShakesTheDrawnFieldAndSettlesToRestWithoutMovingTheCamera) {
-  const Vec2 rest = Rest();
-  ASSERT_GT(rest.x, 0) << "the marker is drawn";
-  const Vec3 cameraAt = world->MainCamera()->Object().transform.Position();
-  SpawnBall({2, limitBottom - 3}, 4);
-  // The bottom test, the screenshot's frame, then the explosion.
-  const Seen seen = Watch(rest, 40);
-  ASSERT_EQ(game->GameState(), GameState::GameOver);
-  EXPECT_GE(seen.first, 8) << "a jolt of several pixels";
-  EXPECT_EQ(seen.last, 0) << "settled exactly back, 0.6 s later";
-  EXPECT_TRUE(seen.logicStill) << "only the drawn image moved";
-  EXPECT_EQ(world->MainCamera()->Object().transform.Position(), cameraAt);
+  // With balls left on the field, their bursts as it clears kick a weaker
+  // shake a frame later: it must not cut the lost ball's short.
+  for (int others : {0, 3}) {
+    SCOPED_TRACE(others);
+    game->SetGameState(GameState::Playing);  // again, after the case before lost its game
+    const Vec2 rest = Rest();
+    ASSERT_GT(rest.x, 0) << "the marker is drawn";
+    for (int i = 0; i < others; ++i) SpawnBall({static_cast<float>(i) * 2.4f - 1, 3}, 5, 0.6f);
+    BallController& lost = SpawnBall({2, limitBottom - 3}, 4);
+    // The bottom test, the screenshot's frame, then the explosion.
+    int burst = 0;
+    for (; burst < 5 && lost.Object().ActiveSelf(); ++burst) Step();
+    ASSERT_FALSE(lost.Object().ActiveSelf()) << "the lost ball has burst";
+    const Seen seen = Watch(rest, 40);
+    ASSERT_EQ(game->GameState(), GameState::GameOver);
+    EXPECT_GE(seen.First(), 8) << "a jolt of several pixels";
+    // 0.3 s on: what a field-clearing shake of its own would have ended by.
+    EXPECT_GT(seen.LargestIn(17, 20), 0) << "still settling, 0.3 s after the burst";
+    EXPECT_EQ(seen.Last(), 0) << "settled exactly back, 0.65 s after the burst";
+    EXPECT_TRUE(seen.logicStill) << "only the drawn image moved";
+  }
 }
 
 TEST_F(Shake, SeveralBallsBurstingTogetherShakeTheFieldAndSingleBurstsDoNot) {
@@ -254,14 +269,14 @@ TEST_F(Shake, SeveralBallsBurstingTogetherShakeTheFieldAndSingleBurstsDoNot) {
       ASSERT_FALSE(ball->Object().ActiveSelf());
       if (c.framesApart > 0 && ball != balls.back()) {
         const Seen seen = Watch(rest, c.framesApart);
-        largest = std::max(largest, seen.first);
+        largest = std::max(largest, seen.First());
         logicStill = logicStill && seen.logicStill;
       }
     }
     const Seen seen = Watch(rest, 30);
-    largest = std::max(largest, seen.first);
+    largest = std::max(largest, seen.First());
     EXPECT_EQ(largest >= 3, c.shakes) << "largest offset " << largest << " px";
-    EXPECT_EQ(seen.last, 0) << "no shake is left after half a second";
+    EXPECT_EQ(seen.Last(), 0) << "no shake is left after half a second";
     EXPECT_TRUE(logicStill && seen.logicStill) << "only the drawn image moved";
   }
 }
