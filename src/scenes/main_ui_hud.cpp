@@ -48,6 +48,7 @@ UIText& StockBubble(Scene& scene, SceneObject& button, float size) {
   count.text.push_back('0');
   count.fontSize = size * 0.52f;
   count.outline = 2;
+  count.shadow = 3;
   return count;
 }
 
@@ -69,6 +70,7 @@ void BuildHud(Scene& scene, UIManager& ui) {
   ui.gameplayUI = &hud;
   ui.scoreTxt = &kit::Label(scene, hud, "Score", "0", 140, At(540, 1690, 700, 170));
   ui.scoreTxt->outline = 6;
+  ui.scoreTxt->shadow = 7;  // balls pass under it all game
   for (int i = 0; i < 3; ++i) BuildWeapon(scene, hud, ui, kWeapons[i], i);
 }
 
@@ -87,6 +89,7 @@ void BuildCoinCounter(Scene& scene, UIManager& ui) {
                                {{0, 0.5f}, {kSize.x - kIcon - 50, kSize.y}, {kIcon + 36 + (kSize.x - kIcon - 50) * 0.5f, 0}},
                                kit::kGold);
   balance.align = TextAlign::Left;
+  balance.shadow = 4;
   ui.coinsTxt = &balance;
 }
 
