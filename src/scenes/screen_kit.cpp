@@ -19,6 +19,7 @@
 #include "platform/world.hpp"
 #include "progression/game_prefs.hpp"
 #include "scenes/art/art.hpp"
+#include "services/house_ad_network.hpp"
 #include "services/service_registry.hpp"
 
 namespace nf::kit {
@@ -143,6 +144,13 @@ UIButton& Button(Scene& scene, SceneObject& parent, const char* name, const char
   Label(scene, object, "Text", text, std::min(spot.size.y * 0.45f, 64.0f), {{0.5f, 0.5f}, spot.size, {0, 4}});
   object.AddComponent<ButtonLabelFade>().button = &button;
   return button;
+}
+
+UIButton& BackButton(Scene& scene, SceneObject& parent) {
+  constexpr Vec2 kSize{520, 150};
+  constexpr float kGapOverBanner = 40;
+  const float centreY = HouseAdNetwork::kBannerHeight + kGapOverBanner + kSize.y / 2;
+  return Button(scene, parent, "BackButton", "BACK", {{0.5f, 0}, kSize, {0, centreY}}, kNavColor);
 }
 
 SceneObject& Card(Scene& scene, SceneObject& parent, const char* name, const Spot& spot) {

@@ -55,6 +55,8 @@ UIText& Label(Scene& scene, SceneObject& parent, const char* name, std::string t
 // with it.
 UIButton& Button(Scene& scene, SceneObject& parent, const char* name, const char* text, const Spot& spot,
                  Color face);
+// The menu scenes' way back, bottom centre, clear of the ad banner below it.
+UIButton& BackButton(Scene& scene, SceneObject& parent);
 // A rounded dark panel with a light rim.
 SceneObject& Card(Scene& scene, SceneObject& parent, const char* name, const Spot& spot);
 UIImage& Icon(Scene& scene, SceneObject& parent, const char* name, SpritePtr sprite, const Spot& spot);

@@ -102,7 +102,7 @@ void BuildUpgradeScene(Scene& scene) {
   UpgradeEffects& effects = screen.AddComponent<UpgradeEffects>();
   for (const Line& line : kLines) BuildLine(scene, screen, line, upgrade, effects);
 
-  UIButton& back = kit::Button(scene, screen, "BackButton", "BACK", {{0.5f, 0}, {520, 150}, {0, 170}}, kit::kNavColor);
+  UIButton& back = kit::BackButton(scene, screen);
   UpgradeController* target = &upgrade;
   back.onClick.Add([target] { target->BackBtn(); });
 }
