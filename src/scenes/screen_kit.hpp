@@ -18,8 +18,10 @@ class UIText;
 
 namespace nf::kit {
 
-// A finger-sized touch target at the reference size.
+// A finger-sized touch target at the reference size: the lit face a player
+// sees, not counting the drop shadow a button face paints under it.
 inline constexpr float kMinButtonHeight = 120;
+inline constexpr float kFaceShadow = 10;
 
 inline constexpr Color kGold = Color::Rgb(0xffd24d);
 inline constexpr Color kText = Color::Rgb(0xf4f6ff);

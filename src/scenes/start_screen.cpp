@@ -20,6 +20,10 @@ namespace {
 
 using main_ui::At;
 
+// The face's drop shadow takes its lower edge: the rect is kept above the
+// finger-sized minimum so the face a player sees is not below it.
+constexpr Vec2 kStepButton{150, 150};
+
 struct TitleBall {
   Vec2 at;
   float size;
@@ -62,15 +66,15 @@ void PlayButton(Scene& scene, SceneObject& menu, UIManager& ui) {
 
 void DifficultySelector(Scene& scene, SceneObject& menu, UIManager& ui) {
   // One row: the caption, then the level between its minus and plus buttons.
-  SceneObject& selector = main_ui::Group(scene, menu, "DifficultySelector", At(540, 420, 1000, 130));
+  SceneObject& selector = main_ui::Group(scene, menu, "DifficultySelector", At(540, 420, 1000, kStepButton.y));
   kit::Label(scene, selector, "Caption", "DIFFICULTY", 50, {{0.5f, 0.5f}, {420, 100}, {-270, 0}}, kit::kMutedText);
-  UIText& level = kit::Label(scene, selector, "Level", "1", 96, {{0.5f, 0.5f}, {140, 130}, {180, 0}});
+  UIText& level = kit::Label(scene, selector, "Level", "1", 96, {{0.5f, 0.5f}, {140, kStepButton.y}, {180, 0}});
   level.outline = 5;
 
   Difficultylevel& difficulty = selector.AddComponent<Difficultylevel>();
   difficulty.displayDifficultyLvl = &level;
-  const kit::Spot minus{{0.5f, 0.5f}, {140, 120}, {40, 0}};
-  const kit::Spot plus{{0.5f, 0.5f}, {140, 120}, {320, 0}};
+  const kit::Spot minus{{0.5f, 0.5f}, kStepButton, {40, 0}};
+  const kit::Spot plus{{0.5f, 0.5f}, kStepButton, {320, 0}};
   difficulty.minusOne = &kit::Button(scene, selector, "MinusButton", "-", minus, main_ui::kNavColor);
   difficulty.plusOne = &kit::Button(scene, selector, "PlusButton", "+", plus, main_ui::kNavColor);
   main_ui::CaptionOf(*difficulty.minusOne).fontSize = 90;
