@@ -8,11 +8,13 @@
 #include "platform/ui_image.hpp"
 #include "platform/ui_rect.hpp"
 #include "platform/ui_text.hpp"
+#include "progression/decimal_text.hpp"
 #include "progression/difficultylevel.hpp"
 #include "scenes/art/art.hpp"
 #include "scenes/main_ui.hpp"
 #include "scenes/main_ui_art.hpp"
 #include "scenes/main_ui_kit.hpp"
+#include "services/service_registry.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace nf {
@@ -35,6 +37,13 @@ const TitleBall kTitleBalls[] = {
     {{170, 1700}, 170, "7", 0}, {{910, 1640}, 130, "3", 3}, {{140, 1330}, 110, "12", 5}, {{930, 1320}, 190, "25", 2},
 };
 
+// The best score so far, on the title: what the next game is played against.
+class StartBestLabel : public Component {
+ public:
+  UIText* label = nullptr;
+  void OnFrame() override { WriteDecimal(label->text, ServiceRegistry::Instance->Score().BestScore(), "BEST: "); }
+};
+
 void Title(Scene& scene, SceneObject& menu, UIManager& ui) {
   SceneObject& title = main_ui::Group(scene, menu, "GameName", At(540, 1500, 1080, 600));
   const std::vector<Color> palette = art::BallPalette();
@@ -50,6 +59,10 @@ void Title(Scene& scene, SceneObject& menu, UIManager& ui) {
   name.outlineColor = Color::Rgb(0x1b2250, 0.95f);
   kit::Label(scene, title, "Tagline", "SHOOT THE NUMBERS DOWN", 46, {{0.5f, 0.5f}, {1000, 70}, {0, -110}},
              kit::kMutedText);
+  // Rides on the title, so the game-over screen's own best score replaces it.
+  UIText& best = kit::Label(scene, title, "StartBest", "BEST: 0", 60, {{0.5f, 0.5f}, {700, 80}, {0, -210}}, kit::kGold);
+  best.outline = 4;
+  title.AddComponent<StartBestLabel>().label = &best;
   ui.gameName = &title;
 }
 
