@@ -1,6 +1,6 @@
-// Every action answers where a player looks: the toast for a free weapon paid
-// and for a shared screenshot, the revive offer's seconds with a tick each,
-// and the best score on the start screen.
+// Every action answers where a player looks: the toast for a free weapon paid,
+// a shared screenshot and an opened store page, the revive offer's seconds
+// with a tick each, and the best score on the start screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,6 +77,19 @@ TEST_F(FeedbackTest, SharingTellsWhereTheScreenshotWasSaved) {
   std::vector<Toast*> toasts;
   world->FindAll(toasts);
   EXPECT_EQ(toasts.size(), 1u);
+}
+
+TEST_F(FeedbackTest, RatingSaysTheStorePageWasOpenedAndNothingWhenItWasNot) {
+  Tap(ui_names::kSettings);
+  Step(40);
+  Tap(ui_names::kRate);
+  ASSERT_EQ(openedUrls.size(), 1u);
+  EXPECT_TRUE(ToastShowing());
+  EXPECT_EQ(ToastText(), "Opened the store page");
+  StepSeconds(Toast::kSeconds + 0.1f);
+  Ui().openUrl = [](const std::string&) { return false; };
+  Tap(ui_names::kRate);
+  EXPECT_FALSE(ToastShowing()) << "no claim of a page that did not open";
 }
 
 TEST_F(FeedbackTest, TheReviveOfferCountsWholeSecondsDownWithATickForEach) {
