@@ -73,6 +73,9 @@ tap SkipButton
 wait-for RestartButton 600
 wait 40
 screenshot $1/gameover.png
+tap ShareButton
+wait 20
+screenshot $1/share-toast.png
 tap UpgradeButton
 wait-for BackButton 600
 wait 20
@@ -83,6 +86,9 @@ tap CharacterButton
 wait-for BackButton 600
 wait 20
 screenshot $1/ships.png
+tap SkinCard3
+wait 10
+screenshot $1/ships-twin.png
 EOF
 }
 
@@ -101,7 +107,8 @@ EOF
 run_window() {
   local size=$1 script=$2 ads=$3 data=$4
   local w=${size%x*} h=${size#*x}
-  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 ${w}x${h}x24" bash -c '
+  # The lost game's screenshot goes to the cache: keep it in ours, not the player's.
+  XDG_CACHE_HOME="$work/cache" SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 ${w}x${h}x24" bash -c '
     "$1" --data-dir "$2" --script "$3" --ads "$4" --leaderboard "$5" &
     game=$!
     # The window opens at its default size; the screen decides the shot.
