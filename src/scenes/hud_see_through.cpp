@@ -52,6 +52,13 @@ void HudSeeThrough::OnFrame() {
   }
 }
 
+void HudSeeThrough::OnDisable() {
+  for (Part& part : parts_) {
+    part.alpha = 1;
+    Apply(part);
+  }
+}
+
 bool HudSeeThrough::BallBehind(const ScreenRect& area) const {
   const Camera* camera = GetWorld().MainCamera();
   if (!GameManager::Instance || !camera) return false;

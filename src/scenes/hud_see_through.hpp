@@ -26,6 +26,9 @@ class HudSeeThrough : public Component {
   float AlphaOf(const UIRect& part) const;
 
   void OnFrame() override;
+  // Solid again when play stops: a part that is also on the menu screens
+  // (the coin counter) must not stay faded there.
+  void OnDisable() override;
 
  private:
   struct Faded {

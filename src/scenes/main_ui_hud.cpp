@@ -1,7 +1,7 @@
 // The gameplay HUD: the score at the top centre and the three weapon buttons
-// with their stock in a column at the left, both fading over a ball behind
-// them; and the coin counter, top right, which stays up on every screen so
-// that rewards are seen to land.
+// with their stock in a column at the left; and the coin counter, top right,
+// which stays up on every screen so that rewards are seen to land. In play,
+// each of them fades while a ball lies behind it.
 #include "platform/scene.hpp"
 #include "platform/ui_button.hpp"
 #include "platform/ui_image.hpp"
@@ -99,6 +99,8 @@ void BuildCoinCounter(Scene& scene, UIManager& ui) {
                                kit::kGold);
   balance.align = TextAlign::Left;
   ui.coinsTxt = &balance;
+  // Over the field in play too, so it fades with the HUD over a ball.
+  ui.gameplayUI->GetComponent<HudSeeThrough>()->Add(*pill.GetComponent<UIRect>());
 }
 
 }  // namespace nf::main_ui

@@ -64,6 +64,21 @@ TEST_F(HudSeeThroughTest, APartWithABallBehindItFadesAndTheOthersStaySolid) {
   }
 }
 
+TEST_F(HudSeeThroughTest, TheCoinCounterFadesInPlayAndIsSolidAgainOnTheGameOverScreen) {
+  UIRect& counter = RectOf("CoinCounter");
+  const float face = counter.GetComponent<UIImage>()->color.a;
+  BallBehind(counter);
+  Step(20);
+  EXPECT_FLOAT_EQ(AlphaOf("CoinCounter"), HudSeeThrough::kFadedAlpha);
+  EXPECT_LT(Ui().coinsTxt->color.a, 0.5f);
+  // The HUD goes while the counter is faded, with the ball still behind it.
+  Ui().ShowGameOverUI();
+  ASSERT_TRUE(Shown(Ui().gameOverUI));
+  Step(1);
+  EXPECT_FLOAT_EQ(counter.GetComponent<UIImage>()->color.a, face);
+  EXPECT_FLOAT_EQ(Ui().coinsTxt->color.a, 1) << "the menu's counter is solid";
+}
+
 TEST_F(HudSeeThroughTest, TheFadeReachesTheFaceTheIconTheStockAndTheScoreOutline) {
   UIRect& missile = RectOf(ui_names::kMissile);
   const float face = missile.GetComponent<UIImage>()->color.a;
