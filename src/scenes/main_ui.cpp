@@ -1,7 +1,8 @@
 // Puts the main scene's screens together. Roots are drawn in the order they
 // are made: the HUD, the revive offer over it, the menu (start and game-over
 // screen), the coin reward, the coin counter over all of those, then the
-// shop and the leaderboard, which cover everything while they are open.
+// shop and the leaderboard, which cover everything while they are open, and
+// the toast over all.
 #include "scenes/main_ui.hpp"
 
 #include "platform/scene.hpp"
@@ -42,6 +43,7 @@ UIManager& BuildMainUi(Scene& scene) {
   ui.rewardCoinsControl->coinTarget = ui.coinImgTrans;
   main_ui::BuildItemShop(scene, ui);
   main_ui::BuildLeaderboard(scene, ui);
+  main_ui::BuildToast(scene, ui);
   return ui;
 }
 
