@@ -1,0 +1,76 @@
+// The pause panel's keys and buttons. Regaining focus does not resume: the
+// panel waits for the player, who may not be looking yet.
+#include "ui/pause_panel.hpp"
+
+#include "flow/game_manager.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/world.hpp"
+#include "services/service_registry.hpp"
+#include "services/sound_player.hpp"
+
+namespace nf {
+
+bool PausePanel::PlayRuns() {
+  if (!GameManager::Instance) return false;
+  const GameState state = GameManager::Instance->GameState();
+  return state == GameState::Playing || state == GameState::Revive;
+}
+
+void PausePanel::Pause() {
+  World& world = GetWorld();
+  if (IsOpen() || !PlayRuns() || world.PauseHeld()) return;
+  hold_ = PauseHold(world);
+  panel->SetActive(true);
+}
+
+void PausePanel::Resume() {
+  if (!IsOpen()) return;
+  panel->SetActive(false);
+  hold_.Release();
+}
+
+void PausePanel::Quit() {
+  Resume();
+  GameManager::isRestart = false;
+  GetWorld().LoadScene(0);
+}
+
+void PausePanel::ToggleSound() { ServiceRegistry::Instance->Sound().SwitchMute(); }
+
+void PausePanel::OnFrame() {
+  Input& input = GetWorld().input;
+  if (input.Back()) {
+    AnswerBack(input);
+  } else if (input.PauseKey()) {
+    IsOpen() ? Resume() : Pause();
+  }
+  if (input.FocusLost()) Pause();
+  ShowSoundSwitch();
+}
+
+// Escape opens the panel in play and closes it again. Anywhere else the back
+// press is left for the app, which ends, except under a full-screen ad,
+// whose own close button is the way out.
+void PausePanel::AnswerBack(Input& input) {
+  if (IsOpen()) {
+    input.TakeBack();
+    Resume();
+  } else if (PlayRuns() && !GetWorld().PauseHeld()) {
+    input.TakeBack();
+    Pause();
+  } else if (GetWorld().PauseHeld()) {
+    input.TakeBack();
+  }
+}
+
+void PausePanel::ShowSoundSwitch() {
+  if (!IsOpen()) return;
+  const bool muted = ServiceRegistry::Instance->Sound().Muted();
+  soundOnBtn->SetActive(!muted);
+  soundOffBtn->SetActive(muted);
+}
+
+// A panel that goes (its scene unloads) lets the game run again.
+void PausePanel::OnDisable() { hold_.Release(); }
+
+}  // namespace nf
