@@ -3,6 +3,7 @@
 // panel's sound switch and QUIT; a rewarded video card pauses the game too.
 #include <vector>
 
+#include "app/autoplay.hpp"
 #include "field/ball_controller.hpp"
 #include "field/player_controller.hpp"
 #include "platform/ui_image.hpp"
@@ -214,6 +215,19 @@ TEST_F(Pausing, SoundIsSilentWhilePausedAndThePanelSwitchIsTheStoredOne) {
   EXPECT_FALSE(audio->Muted());
   Step(120);
   EXPECT_FALSE(Cues().empty()) << "the game is heard again";
+}
+
+TEST_F(Pausing, TheBuiltInPlayerResumesAGamePausedUnderIt) {
+  PlayAWhile();
+  Press(&InputSample::focusLost);
+  ASSERT_TRUE(Shown(names::kPanel));
+  Autoplay bot(*world);
+  for (int i = 0; i < 10; ++i) {
+    bot.Drive(input);
+    Step(1);
+  }
+  EXPECT_FALSE(Shown(names::kPanel));
+  EXPECT_FALSE(world->PauseHeld());
 }
 
 TEST_F(Pausing, AVideoCardOverAGameHoldsItStillWhileTheCardRunsOn) {
