@@ -44,7 +44,13 @@ void PausePanel::OnFrame() {
   } else if (input.PauseKey()) {
     IsOpen() ? Resume() : Pause();
   }
-  if (input.FocusLost()) Pause();
+  // Left while an ad was up: the game is paused once the ad has gone, not
+  // left to run when the player is not looking.
+  pauseWanted_ = pauseWanted_ || input.FocusLost();
+  if (pauseWanted_ && !GetWorld().PauseHeld()) {
+    pauseWanted_ = false;
+    Pause();
+  }
   ShowSoundSwitch();
 }
 

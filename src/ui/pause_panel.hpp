@@ -38,6 +38,7 @@ class PausePanel : public Component {
   void ShowSoundSwitch();
 
   PauseHold hold_;
+  bool pauseWanted_ = false;  // the player left; pause as soon as nothing else holds the world
 };
 
 }  // namespace nf

@@ -251,6 +251,15 @@ TEST_F(Pausing, AVideoCardOverAGameHoldsItStillWhileTheCardRunsOn) {
   EXPECT_FALSE(world->Paused());
   Step(30);
   EXPECT_NE(Take().balls, under.balls);
+
+  // The player leaves during the next video: once it is closed, the game
+  // waits on the pause panel rather than playing on unwatched.
+  ServiceRegistry::Instance->AdNetworkA().PlayRewardedVideo(0);
+  Step(2);
+  Press(&InputSample::focusLost);
+  Tap("AdCloseButton");
+  Step(1);
+  EXPECT_TRUE(Shown(names::kPanel));
 }
 
 TEST_F(Pausing, AfterTheReviveVideoThePausedGameContinues) {
