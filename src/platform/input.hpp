@@ -46,6 +46,10 @@ class Input {
     focusLost_ = sample.focusLost;
   }
 
+  // The game sees a pointer held through a pause as pressed again on the
+  // frame play resumes, so a drag starts over from where the finger is now.
+  void PressAgainIfHeld() { pointerDown_ = pointerDown_ || pointerHeld_; }
+
   bool PointerDown() const { return pointerDown_; }
   bool PointerHeld() const { return pointerHeld_; }
   bool PointerUp() const { return pointerUp_; }

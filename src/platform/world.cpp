@@ -190,7 +190,10 @@ void World::RunFrame(const InputSample& sample, float delta) {
     time.SetPaused(PauseHeld());
     sequencer.SetClock(time.FrameCount(), time.Now(), time.UnpausedNow(), time.Paused());
   }
-  if (time.Paused() != mutedForPause_) ApplySoundMute();
+  if (time.Paused() != mutedForPause_) {
+    if (!time.Paused()) input.PressAgainIfHeld();
+    ApplySoundMute();
+  }
   // Nothing of the game moves while paused, so no contact could begin.
   if (!time.Paused()) physics_->Step();
   RunStarts();

@@ -125,6 +125,27 @@ TEST_F(Pausing, ResumedPlayGoesOnExactlyAsIfItHadNeverStopped) {
   EXPECT_EQ(paused, straight);
 }
 
+// A drag held through a pause picks up from where the finger is: the ship
+// does not jump by the whole way the finger moved while the game stood still.
+TEST_F(Pausing, ADragHeldThroughAPauseDoesNotJumpTheShip) {
+  PlayAWhile();
+  const Vec2 centre{static_cast<float>(world->screen.width) * 0.5f, static_cast<float>(world->screen.height) * 0.3f};
+  PressAt(centre.x, centre.y);
+  Step(2);
+  Press(&InputSample::pause);
+  ASSERT_TRUE(Shown(names::kPanel));
+  PressAt(centre.x + 150, centre.y);  // the finger wanders while paused
+  Step(30);
+  const Vec3 before = PlayerController::Instance->Object().transform.Position();
+  Press(&InputSample::pause);  // resumes from the next frame
+  Step(1);
+  EXPECT_FLOAT_EQ(PlayerController::Instance->Object().transform.Position().x, before.x);
+  PressAt(centre.x + 160, centre.y);
+  Step(1);
+  EXPECT_GT(PlayerController::Instance->Object().transform.Position().x, before.x) << "the drag goes on";
+  Release();
+}
+
 TEST_F(Pausing, TheReviveCountdownStandsStillWhilePaused) {
   SetAdFill(1);
   StartPlaying();
