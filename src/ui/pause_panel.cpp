@@ -54,19 +54,18 @@ void PausePanel::OnFrame() {
   ShowSoundSwitch();
 }
 
-// Escape opens the panel in play and closes it again. Anywhere else the back
-// press is left for the app, which ends, except under a full-screen ad,
-// whose own close button is the way out.
+// Escape opens the panel in play and closes it again. Under a full-screen ad
+// it does nothing: the ad's own close button is the way out. Anywhere else
+// the back press is left for the app, which ends.
 void PausePanel::AnswerBack(Input& input) {
   if (IsOpen()) {
-    input.TakeBack();
     Resume();
-  } else if (PlayRuns() && !GetWorld().PauseHeld()) {
-    input.TakeBack();
+  } else if (!GetWorld().PauseHeld() && PlayRuns()) {
     Pause();
-  } else if (GetWorld().PauseHeld()) {
-    input.TakeBack();
+  } else if (!GetWorld().PauseHeld()) {
+    return;
   }
+  input.TakeBack();
 }
 
 void PausePanel::ShowSoundSwitch() {

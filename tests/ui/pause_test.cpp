@@ -266,6 +266,11 @@ TEST_F(Pausing, AVideoCardOverAGameHoldsItStillWhileTheCardRunsOn) {
   EXPECT_GT(progress.FillAmount(), watched) << "the video plays on";
   Press(&InputSample::pause);
   EXPECT_FALSE(Shown(names::kPanel)) << "no pause panel under an ad: the card holds its own pause";
+  input.back = true;
+  Step(1);
+  input.back = false;
+  EXPECT_FALSE(world->input.BackLeavesApp()) << "Escape does not end the app under an ad";
+  EXPECT_TRUE(Shown("RewardedVideoAd"));
 
   Tap("AdCloseButton");
   EXPECT_FALSE(Shown("RewardedVideoAd"));
