@@ -173,8 +173,9 @@ void ScriptRunner::Advance() {
 bool ScriptRunner::Drive(World& world, InputSample& sample, std::string* error) {
   sample.pointerPressed = false;
   sample.typedText = {};
-  for (const ScriptKey& key : kScriptKeys) sample.*key.press = false;
-  sample.focusLost = false;
+  // Text entry is the script's alone; the pause, back and focus events of a
+  // window still reach the game, so a scripted run can be paused by hand.
+  sample.enter = sample.backspace = false;
   while (next_ < steps_.size()) {
     const Step& step = steps_[next_];
     switch (step.kind) {
