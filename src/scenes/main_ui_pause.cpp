@@ -4,6 +4,7 @@
 
 #include "platform/scene.hpp"
 #include "platform/sprite_painter.hpp"
+#include "platform/ui_animator.hpp"
 #include "platform/ui_button.hpp"
 #include "platform/ui_image.hpp"
 #include "scenes/main_ui_art.hpp"
@@ -20,6 +21,9 @@ constexpr float kPauseButtonSize = 130;
 // Clear of the score at the top centre and of a phone's notch corner.
 constexpr Vec2 kPauseButtonAt{110, 1800};
 constexpr Color kPauseFace = Color::Rgb(0x1b2250, 0.78f);
+// The card rises from below the screen; short, since the player is waiting.
+constexpr float kSlideSeconds = 0.2f;
+constexpr Vec2 kCardBelow{0, -1400};
 
 SpritePtr PauseIcon() {
   static const SpritePtr icon = [] {
@@ -43,6 +47,8 @@ void OnClick(UIButton& button, PausePanel& pause, Action action) {
 void BuildCard(Scene& scene, SceneObject& panel, PausePanel& pause) {
   Backdrop(scene, panel, kDim, true);
   SceneObject& card = kit::Card(scene, panel, "PauseCard", {{0.5f, 0.5f}, kCardSize, {}});
+  pause.cardSlide = &card.AddComponent<UIAnimator>();
+  pause.cardSlide->AddClip(UIAnimator::Slide(PausePanel::kSlideIn, kSlideSeconds, kCardBelow, {}));
   kit::Label(scene, card, "Title", "PAUSED", 96, {{0.5f, 1}, {760, 130}, {0, -110}});
   using ui_art::Icon;
   using ui_art::IconSprite;

@@ -4,6 +4,7 @@
 
 #include "flow/game_manager.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/ui_animator.hpp"
 #include "platform/world.hpp"
 #include "services/service_registry.hpp"
 #include "services/sound_player.hpp"
@@ -21,6 +22,7 @@ void PausePanel::Pause() {
   if (IsOpen() || !PlayRuns() || world.PauseHeld()) return;
   hold_ = PauseHold(world);
   panel->SetActive(true);
+  cardSlide->Play(kSlideIn);
 }
 
 void PausePanel::Resume() {

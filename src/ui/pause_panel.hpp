@@ -9,6 +9,7 @@ namespace nf {
 
 class Input;
 class SceneObject;
+class UIAnimator;
 
 // Sits on an object that runs while paused, so it keeps reading the keys and
 // answering its buttons while the game under it stands still. Scene set-up
@@ -18,6 +19,8 @@ class PausePanel : public Component {
   SceneObject* panel = nullptr;  // the card with its buttons, shown while paused
   SceneObject* soundOnBtn = nullptr;
   SceneObject* soundOffBtn = nullptr;
+  UIAnimator* cardSlide = nullptr;  // plays kSlideIn as the panel opens
+  static constexpr const char* kSlideIn = "pauseUI_Show";
 
   // Only where play runs (Playing, the revive countdown), and never under a
   // full-screen ad, which holds its own pause.

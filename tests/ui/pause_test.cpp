@@ -198,6 +198,7 @@ TEST_F(Pausing, QuitGoesBackToTheStartScreenWithCoinsAndBestKept) {
   const int coins = Balance();
   const int best = ServiceRegistry::Instance->Score().BestScore();
   Press(&InputSample::pause);
+  Step(15);  // the card slides in
   Tap(names::kQuit);
   Step(1);  // the new scene starts
   EXPECT_FALSE(world->PauseHeld());
