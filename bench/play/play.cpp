@@ -2,7 +2,9 @@
 // minutes, every frame drawn as a window would, and each frame's heap
 // allocations are counted. Frames of steady play are kept apart from the
 // rest (menus, the loss of a ball with its screenshot, game overs and the
-// scene reloads between games). Prints one JSON object on one line, last.
+// scene reloads between games), and so are the frames of a pause, which the
+// player makes now and then by leaving the window. Prints one JSON object on
+// one line, last.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -21,6 +23,8 @@ namespace {
 
 constexpr int kFrames = 18000;
 constexpr std::uint32_t kSeed = 3;
+// How often the player leaves the window; the built-in player resumes.
+constexpr int kFocusLostEvery = 600;
 
 struct Tally {
   std::size_t frames = 0;
@@ -34,12 +38,16 @@ struct Tally {
 
 bool Playing() { return GameManager::Instance && GameManager::Instance->GameState() == GameState::Playing; }
 
+// The game stands still in this frame, or stops at its end: the pause panel
+// opening, not play.
+bool Pausing(const World& world) { return world.Paused() || world.PauseHeld(); }
+
 int Run() {
   // Declared before the world, which writes to it until its end.
   std::unique_ptr<bench::TempProfile> profile = bench::TempProfile::Create("play");
   if (!profile) return 1;
   const bool trace = bench::TraceRequested();
-  Tally steady, other;
+  Tally steady, pause, other;
   std::vector<double> frameMs;
   frameMs.reserve(kFrames);
   std::vector<double> loadMs;  // frames that reloaded the scene for the next game
@@ -55,6 +63,7 @@ int Run() {
     std::size_t heldAllocations = 0;
     for (int i = 0; i < kFrames; ++i) {
       backend.PollInput(world, input);
+      input.focusLost = i % kFocusLostEvery == kFocusLostEvery / 2;
       player.Drive(input);
       const bool playingBefore = Playing();
       const std::uint64_t loadsBefore = world.SceneLoads();
@@ -72,7 +81,12 @@ int Run() {
       if (world.SceneLoads() != loadsBefore) loadMs.push_back(ms);
       // A lost ball takes the screenshot one frame before the state leaves
       // Playing: a frame is steady only if play also goes on after it.
-      if (held) (Playing() ? steady : other).Add(heldAllocations);
+      if (held) (Pausing(world) ? pause : Playing() ? steady : other).Add(heldAllocations);
+      if (Pausing(world)) {
+        held = false;
+        pause.Add(allocations);
+        continue;
+      }
       held = playingBefore && Playing() && world.SceneLoads() == loadsBefore;
       if (!held) other.Add(allocations);
       heldAllocations = allocations;
@@ -85,6 +99,8 @@ int Run() {
       .Field("games_started", static_cast<std::int64_t>(GameManager::counts.gamesStarted))
       .Field("steady_frames", static_cast<std::int64_t>(steady.frames))
       .Field("allocations_per_steady_frame", steady.PerFrame())
+      .Field("pause_frames", static_cast<std::int64_t>(pause.frames))
+      .Field("allocations_per_pause", static_cast<double>(pause.allocations) / (kFrames / kFocusLostEvery))
       .Field("other_frames", static_cast<std::int64_t>(other.frames))
       .Field("allocations_per_other_frame", other.PerFrame())
       .Field("frame_ms_median", bench::Percentile(frameMs, 0.5))

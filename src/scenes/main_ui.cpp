@@ -2,13 +2,14 @@
 // are made: the HUD, the revive offer over it, the menu (start and game-over
 // screen), the coin reward, the coin counter over all of those, then the
 // shop and the leaderboard, which cover everything while they are open, and
-// the toast over all.
+// the toast, and the pause panel over all.
 #include "scenes/main_ui.hpp"
 
 #include "platform/scene.hpp"
 #include "services/coin_reward_panel.hpp"
 #include "scenes/main_ui_kit.hpp"
 #include "scenes/main_ui_parts.hpp"
+#include "scenes/main_ui_pause.hpp"
 #include "scenes/start_screen.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -44,6 +45,7 @@ UIManager& BuildMainUi(Scene& scene) {
   main_ui::BuildItemShop(scene, ui);
   main_ui::BuildLeaderboard(scene, ui);
   main_ui::BuildToast(scene, ui);
+  main_ui::BuildPausePanel(scene, ui);
   return ui;
 }
 
