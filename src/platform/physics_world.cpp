@@ -46,7 +46,7 @@ constexpr float kBoxMargin = 1e-3f;
 // switched on 4096 times between two steps.
 constexpr int kGenBits = 12;
 constexpr std::uint32_t kGenMask = (1u << kGenBits) - 1;
-constexpr std::size_t kMaxSlots = std::size_t{1} << (32 - kGenBits);
+[[maybe_unused]] constexpr std::size_t kMaxSlots = std::size_t{1} << (32 - kGenBits);
 constexpr std::size_t kReserve = 512;
 // Above every pair key: ends the sorted keys of the last step.
 constexpr std::uint64_t kNoKey = ~std::uint64_t{0};
