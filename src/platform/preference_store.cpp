@@ -90,6 +90,7 @@ class StatementUse {
 
   // True when the statement ran to its end (a write that took).
   bool Done() { return sqlite3_step(statement_) == SQLITE_DONE; }
+  sqlite3_stmt* get() const { return statement_; }
 
  private:
   sqlite3_stmt* statement_;
@@ -170,6 +171,7 @@ class PreferenceConnection {
   // to report.
   bool FileIsUnreadable() {
     if (!PathExists(path_)) return false;
+    if (EmptyWithoutLog()) return true;
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (rc == SQLITE_OK) rc = QuickCheck();
@@ -225,6 +227,18 @@ class PreferenceConnection {
   const std::string& Message() const { return message_; }
 
  private:
+  // SQLite takes an empty file for an empty database, but the store never
+  // leaves one: its first commit writes the table. Empty with no log to
+  // replay, the file lost what it held (a cut copy, a full disk at the
+  // wrong moment), so it is kept aside and said, never silently reused. A
+  // new store's pages may all still be in its log, which makes it sound.
+  bool EmptyWithoutLog() const {
+    std::error_code ec;
+    if (fs::file_size(path_, ec) != 0 || ec) return false;
+    const auto log = fs::file_size(path_ + "-wal", ec);
+    return ec || log == 0;
+  }
+
   // A damaged page shows up either as an error code or as rows of findings.
   int QuickCheck() {
     sqlite3_stmt* check = nullptr;
@@ -325,36 +339,52 @@ constexpr std::size_t kPendingRoom = 64;
 PreferenceStore::PreferenceStore(std::string path, sqlite3* db, const Statements& statements)
     : path_(std::move(path)), db_(db), statements_(statements) {
   pending_.reserve(kPendingRoom);
-  LoadCache();
 }
 
-void PreferenceStore::LoadCache() {
-  sqlite3_stmt* all = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT key, int_value, text_value FROM preferences", -1, &all, nullptr) != SQLITE_OK) {
-    return;
-  }
-  while (sqlite3_step(all) == SQLITE_ROW) {
-    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
-    if (!key) continue;
-    CachedValue value;
-    if (sqlite3_column_type(all, 1) != SQLITE_NULL) {
-      value.number = sqlite3_column_int64(all, 1);
-    } else {
-      value.isText = true;
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 2));
-      if (text) value.text.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(all, 2)));
-    }
-    cache_.insert_or_assign(std::string(key, static_cast<std::size_t>(sqlite3_column_bytes(all, 0))),
-                            std::move(value));
-  }
-  sqlite3_finalize(all);
+// A key is read from the database the first time the game asks for it, and
+// its slot (with a value or without) answers every later ask: the store
+// holds only the keys the game knows, however many rows a table has grown.
+// This process is the only writer, so a slot never goes stale. A read that
+// fails is not remembered (null), so the next ask tries again rather than
+// taking a stored value for a missing one.
+const PreferenceStore::CachedValue* PreferenceStore::Find(std::string_view key) const {
+  if (auto it = cache_.find(key); it != cache_.end()) return &it->second;
+  CachedValue slot;
+  if (!ReadRow(key, slot)) return nullptr;
+  return &cache_.emplace(std::string(key), std::move(slot)).first->second;
 }
 
+// A write replaces whatever the row holds, so its slot needs no read.
 PreferenceStore::Cache::value_type& PreferenceStore::CacheSlot(std::string_view key) {
-  // Only a key written for the first time allocates.
+  // Only a key the game has not asked for before allocates.
   if (auto it = cache_.find(key); it != cache_.end()) return *it;
-  return *cache_.emplace(std::string(key), CachedValue{}).first;
+  CachedValue slot;
+  slot.present = false;
+  return *cache_.emplace(std::string(key), std::move(slot)).first;
 }
+
+bool PreferenceStore::ReadRow(std::string_view key, CachedValue& slot) const {
+  slot.present = false;
+  StatementUse number(statements_[kGetInt], key);
+  int rc = sqlite3_step(number.get());
+  if (rc == SQLITE_ROW) {
+    slot.present = true;
+    slot.number = sqlite3_column_int64(number.get(), 0);
+    return true;
+  }
+  if (rc != SQLITE_DONE) return false;
+  StatementUse text(statements_[kGetText], key);
+  rc = sqlite3_step(text.get());
+  if (rc == SQLITE_ROW) {
+    slot.present = true;
+    slot.isText = true;
+    const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(text.get(), 0));
+    if (chars) slot.text.assign(chars, static_cast<std::size_t>(sqlite3_column_bytes(text.get(), 0)));
+    return true;
+  }
+  return rc == SQLITE_DONE;
+}
+
 
 PreferenceStore::~PreferenceStore() {
   Checkpoint();
@@ -372,8 +402,8 @@ int PreferenceStore::GetInt(std::string_view key, int fallback) const {
 void PreferenceStore::SetInt(std::string_view key, int value) { SetInt64(key, value); }
 
 int64_t PreferenceStore::GetInt64(std::string_view key, int64_t fallback) const {
-  const auto it = cache_.find(key);
-  return it != cache_.end() && it->second.present && !it->second.isText ? it->second.number : fallback;
+  const CachedValue* slot = Find(key);
+  return slot && slot->present && !slot->isText ? slot->number : fallback;
 }
 
 void PreferenceStore::SetInt64(std::string_view key, int64_t value) {
@@ -387,8 +417,8 @@ void PreferenceStore::SetInt64(std::string_view key, int64_t value) {
 }
 
 std::string PreferenceStore::GetString(std::string_view key, std::string_view fallback) const {
-  const auto it = cache_.find(key);
-  return it != cache_.end() && it->second.present && it->second.isText ? it->second.text : std::string(fallback);
+  const CachedValue* slot = Find(key);
+  return slot && slot->present && slot->isText ? slot->text : std::string(fallback);
 }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
@@ -402,27 +432,27 @@ void PreferenceStore::SetString(std::string_view key, std::string_view value) {
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const {
-  const auto it = cache_.find(key);
-  return it != cache_.end() && it->second.present;
+  const CachedValue* slot = Find(key);
+  return slot && slot->present;
 }
 
+// Reading the key makes its slot: a value stored before stays, a missing one
+// leaves an empty slot for the first write.
 void PreferenceStore::ReserveKey(std::string_view key) {
-  if (cache_.find(key) != cache_.end()) return;
-  CachedValue slot;
-  slot.present = false;
-  cache_.emplace(std::string(key), std::move(slot));
+  if (!Find(key)) CacheSlot(key);
 }
 
-// Every row of the table is in the read copy, so a key it lacks is not stored.
-// A deleted key keeps its slot, empty, until its delete is committed.
+// A deleted key keeps its slot, empty, until its delete is committed. A key
+// whose read failed is deleted all the same.
 void PreferenceStore::DeleteKey(std::string_view key) {
-  const auto it = cache_.find(key);
-  if (it == cache_.end() || !it->second.present) return;
-  it->second.present = false;
-  it->second.isText = false;
-  it->second.number = 0;
-  it->second.text.clear();
-  Changed(*it);
+  const CachedValue* known = Find(key);
+  if (known && !known->present) return;
+  Cache::value_type& entry = CacheSlot(key);
+  entry.second.present = false;
+  entry.second.isText = false;
+  entry.second.number = 0;
+  entry.second.text.clear();
+  Changed(entry);
 }
 
 void PreferenceStore::Checkpoint() {

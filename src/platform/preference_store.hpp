@@ -20,9 +20,9 @@ namespace nf {
 // under the same key and the other way round, so a read of the other kind
 // gives its fallback. Used from one thread (the game's main thread).
 //
-// Reads are served from a copy of the table kept in memory and updated by
-// every write, so the game may read a value every frame without touching
-// SQLite. The store holds its database's lock from open to close: this
+// Reads are served from a copy of the keys the game has asked for, kept in
+// memory and updated by every write, so the game may read a value every
+// frame without touching SQLite. The store holds its database's lock from open to close: this
 // process is the only writer, a second game on the same folder is refused at
 // open, and a commit makes no lock calls.
 //
@@ -76,6 +76,8 @@ class PreferenceStore {
   bool Flush();
   // Writes made but not stored yet (after a failed commit).
   int PendingWrites() const { return static_cast<int>(pending_.size()); }
+  // Keys held in memory: only those the game has read or written.
+  std::size_t HeldKeys() const { return cache_.size(); }
   // True from a failed commit until a commit succeeds again.
   bool SavingFails() const { return savingFails_; }
 
@@ -107,7 +109,8 @@ class PreferenceStore {
   using Cache = std::map<std::string, CachedValue, std::less<>>;
 
   PreferenceStore(std::string path, sqlite3* db, const Statements& statements);
-  void LoadCache();
+  const CachedValue* Find(std::string_view key) const;
+  bool ReadRow(std::string_view key, CachedValue& slot) const;
   Cache::value_type& CacheSlot(std::string_view key);
   // Marks the slot as changed and commits it unless a batch is open.
   void Changed(Cache::value_type& entry);
@@ -119,7 +122,8 @@ class PreferenceStore {
   std::string path_;
   sqlite3* db_;
   Statements statements_;
-  Cache cache_;
+  // Filled as keys are first asked for; reads fill it too, hence mutable.
+  mutable Cache cache_;
   // Entries of cache_ with pending set; map nodes never move.
   std::vector<Cache::value_type*> pending_;
   bool batching_ = false;

@@ -343,6 +343,9 @@ void MakeTruncated(const std::string& path) {
 
 // Header and schema intact, one table page scribbled over: only a check of
 // the pages themselves notices, and the reads that hit it would fail later.
+// All a file keeps after a cut copy or a full disk at the wrong moment.
+void MakeEmpty(const std::string& path) { WriteFile(path, ""); }
+
 void MakeDamagedPage(const std::string& path) {
   MakeFullDatabase(path);
   std::string bytes = ReadFile(path);
@@ -358,14 +361,15 @@ TEST_F(PreferenceStoreTest, UnreadableDatabaseIsMovedAsideUntouched) {
       {"keyless schema", MakeKeylessSchema},
       {"truncated", MakeTruncated},
       {"damaged page", MakeDamagedPage},
+      {"empty file with no log", MakeEmpty},
   };
   for (const Damage& damage : damages) {
     SCOPED_TRACE(damage.name);
     fs::remove_all(folder_.path());
     fs::create_directories(folder_.path());
     damage.make(path_);
+    ASSERT_TRUE(fs::exists(path_));
     const std::string original = ReadFile(path_);
-    ASSERT_FALSE(original.empty());
 
     testing::internal::CaptureStderr();
     auto store = OpenStore();
@@ -439,6 +443,30 @@ TEST_F(PreferenceStoreTest, WriteAheadLogGrowsUntilCheckpoint) {
   store->Checkpoint();
   EXPECT_EQ(fs::file_size(log), 0u);
   EXPECT_EQ(store->GetInt("K"), kWrites - 1);
+}
+
+// A table grown with rows the game never wrote is not read into memory:
+// only the keys the game asks for are held.
+TEST_F(PreferenceStoreTest, OnlyTheKeysAskedForAreHeldHoweverManyRowsThereAre) {
+  RunRawSql(path_,
+            "CREATE TABLE preferences(key TEXT PRIMARY KEY, int_value INTEGER, text_value TEXT);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+            "INSERT INTO preferences SELECT 'junk' || i, i, NULL FROM n;"
+            "INSERT INTO preferences VALUES('COINS', 42, NULL), ('NAME', NULL, 'Ada');");
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->HeldKeys(), 0u);
+  EXPECT_EQ(store->GetInt("COINS"), 42);
+  EXPECT_EQ(store->GetString("NAME"), "Ada");
+  EXPECT_FALSE(store->HasKey("MISSING"));
+  EXPECT_EQ(store->GetInt("junk77"), 77) << "a row is there when asked for";
+  EXPECT_EQ(store->HeldKeys(), 4u);
+  store->DeleteKey("junk78");
+  store.reset();
+  auto reopened = OpenStore();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_FALSE(reopened->HasKey("junk78")) << "a key never read is deleted all the same";
+  EXPECT_EQ(reopened->GetInt("junk79"), 79);
 }
 
 // Two games on one folder: the last writer would win and coins would be
