@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -17,10 +18,17 @@ namespace nf {
 namespace {
 
 std::string PlayersFolder() {
-  char* path = SDL_GetPrefPath("Numfall", "numfall");
-  if (!path) return "numfall-data";
-  std::string dir = path;
-  SDL_free(path);
+  if (char* path = SDL_GetPrefPath("Numfall", "numfall")) {
+    std::string dir = path;
+    SDL_free(path);
+    return dir;
+  }
+  // No home folder to keep progress in: the current folder, said aloud, so
+  // that a player who moves on does not lose it without knowing where it was.
+  std::error_code ec;
+  const std::string dir = std::filesystem::absolute("numfall-data", ec).string();
+  std::fprintf(stderr, "numfall: no home folder for the progress (HOME is not set); keeping it in %s\n",
+               dir.c_str());
   return dir;
 }
 

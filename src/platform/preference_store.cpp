@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -144,6 +145,14 @@ bool MoveAside(const std::string& path, std::string* aside, std::string* error) 
   return true;
 }
 
+// Less room than a few pages of the log: no commit could go through.
+bool DiskIsFull(const std::string& path) {
+  struct statvfs disk {};
+  const std::string folder = fs::path(path).has_parent_path() ? fs::path(path).parent_path().string() : ".";
+  if (statvfs(folder.c_str(), &disk) != 0) return false;
+  return static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < 64 * 1024;
+}
+
 std::string ParentDir(const std::string& path) {
   const std::string parent = fs::path(path).parent_path().string();
   return parent.empty() ? "." : parent;
@@ -277,8 +286,11 @@ class PreferenceConnection {
   }
 
   Outcome Fail() {
-    message_ = "Cannot open the preference database '" + path_ + "': " +
-               (db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory") + ".";
+    // SQLite says "disk I/O error" when it is the space that ran out.
+    const std::string reason = DiskIsFull(path_)          ? "the disk is full; free some space and start again"
+                               : db_ != nullptr ? sqlite3_errmsg(db_)
+                                                : "out of memory";
+    message_ = "Cannot open the preference database '" + path_ + "': " + reason + ".";
     return Outcome::kFailed;
   }
 

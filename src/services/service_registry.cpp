@@ -6,6 +6,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/world.hpp"
 #include "services/house_ad_network.hpp"
+#include "services/save_notice.hpp"
 
 namespace nf {
 namespace {
@@ -71,6 +72,10 @@ void ServiceRegistry::MakeServices() {
   // Made last, so that their cards lie above anything else under this object.
   adNetworkA_ = &MakeAdNetwork(Object(), "AdNetworkA", HouseAdNetwork::Brand::A);
   adNetworkB_ = &MakeAdNetwork(Object(), "AdNetworkB", HouseAdNetwork::Brand::B);
+  // Over the ad cards too: it tells of something the player must know.
+  SceneObject& notice = Object().GetScene().CreateObject("SaveNoticeHolder", &Object());
+  notice.SetRunsWhilePaused(true);
+  notice.AddComponent<SaveNotice>();
 }
 
 }  // namespace nf

@@ -1,7 +1,9 @@
 // The numfall program end to end: what a user sees on the command line.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -73,6 +75,38 @@ TEST_F(AppTest, RunsNobodyPlaysKeepOutOfThePlayersSave) {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
+}
+
+// With no home folder the progress goes beside where the game was started,
+// and the game says where, so that it can be found again.
+TEST_F(AppTest, WithoutAHomeFolderTheGameSaysWhereProgressIsKept) {
+  const std::string env = "cd '" + dir + "' && env -u HOME -u XDG_DATA_HOME SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy";
+  const RunResult r = RunNumfall("--frames 3", env);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("HOME is not set"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(fs::weakly_canonical(dir).string() + "/numfall-data"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(dir + "/numfall-data/preferences.db"));
+}
+
+// Two games on one data folder: the last writer would win and coins would be
+// lost. The second is refused with one sentence while the first plays on.
+TEST_F(AppTest, ASecondGameOnTheSameDataFolderIsRefused) {
+  const char* bin = std::getenv("NUMFALL_BIN");
+  const pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    const std::string data = dir + "/data";
+    execl(bin, bin, "--headless", "--frames", "100000000", "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Until the first one holds the store.
+  for (int i = 0; i < 200 && !fs::exists(dir + "/data/preferences.db-wal"); ++i) usleep(10000);
+  const RunResult second = RunNumfall("--headless --frames 5 --data-dir " + dir + "/data");
+  kill(first, SIGKILL);
+  waitpid(first, nullptr, 0);
+  EXPECT_EQ(second.status, 1) << second.out;
+  EXPECT_NE(second.out.find("Another game is already using the data folder"), std::string::npos) << second.out;
+  EXPECT_EQ(std::count(second.out.begin(), second.out.end(), '\n'), 1) << second.out;
 }
 
 TEST_F(AppTest, BadOptionsEndWithOneLineAndStatusTwo) {
