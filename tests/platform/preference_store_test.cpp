@@ -469,6 +469,21 @@ TEST_F(PreferenceStoreTest, OnlyTheKeysAskedForAreHeldHoweverManyRowsThereAre) {
   EXPECT_EQ(reopened->GetInt("junk79"), 79);
 }
 
+// A folder where SQLite's shared-memory index would go once opened a store
+// that silently saved nothing. The store keeps no such index: it saves.
+TEST_F(PreferenceStoreTest, AFolderInPlaceOfTheSharedMemoryFileChangesNothing) {
+  fs::create_directories(path_ + "-shm");
+  {
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    store->SetInt("COINS", 12);
+    EXPECT_FALSE(store->SavingFails());
+  }
+  auto reopened = OpenStore();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->GetInt("COINS"), 12);
+}
+
 // Two games on one folder: the last writer would win and coins would be
 // lost every time. The second one is refused before it reads anything.
 TEST_F(PreferenceStoreTest, ASecondStoreOnTheSameFileIsRefusedWithASentence) {
