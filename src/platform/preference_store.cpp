@@ -351,6 +351,51 @@ constexpr std::size_t kPendingRoom = 64;
 PreferenceStore::PreferenceStore(std::string path, sqlite3* db, const Statements& statements)
     : path_(std::move(path)), db_(db), statements_(statements) {
   pending_.reserve(kPendingRoom);
+  sqlite3_wal_hook(db_, &PreferenceStore::OnCommit, this);
+  // Made now, not at the first checkpoint: starting a thread mid-game would
+  // take memory in a frame of play.
+  worker_ = std::thread([this] { RunCheckpointWorker(); });
+}
+
+// SQLite tells the log's size after each commit, on the thread that commits.
+int PreferenceStore::OnCommit(void* store, sqlite3*, const char*, int pages) {
+  static_cast<PreferenceStore*>(store)->logPages_ = pages;
+  return SQLITE_OK;
+}
+
+void PreferenceStore::RunCheckpointWorker() {
+  std::unique_lock<std::mutex> lock(workerMutex_);
+  for (;;) {
+    workerWake_.wait(lock, [this] { return checkpointWanted_ || stopWorker_; });
+    if (stopWorker_) return;
+    checkpointWanted_ = false;
+    lock.unlock();
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    lock.lock();
+    if (rc == SQLITE_OK) ++backgroundCheckpoints_;
+    checkpointRunning_ = false;
+    workerWake_.notify_all();
+  }
+}
+
+void PreferenceStore::StartBackgroundCheckpoint() {
+  std::lock_guard<std::mutex> lock(workerMutex_);
+  if (checkpointRunning_) return;
+  checkpointRunning_ = true;
+  checkpointWanted_ = true;
+  // The next commit tells the size anew; until then the log counts as folded.
+  logPages_ = 0;
+  workerWake_.notify_all();
+}
+
+bool PreferenceStore::BackgroundCheckpointRunning() {
+  std::lock_guard<std::mutex> lock(workerMutex_);
+  return checkpointRunning_;
+}
+
+void PreferenceStore::WaitForBackgroundCheckpoint() const {
+  std::unique_lock<std::mutex> lock(workerMutex_);
+  workerWake_.wait(lock, [this] { return !checkpointRunning_; });
 }
 
 // A key is read from the database the first time the game asks for it, and
@@ -361,6 +406,7 @@ PreferenceStore::PreferenceStore(std::string path, sqlite3* db, const Statements
 // taking a stored value for a missing one.
 const PreferenceStore::CachedValue* PreferenceStore::Find(std::string_view key) const {
   if (auto it = cache_.find(key); it != cache_.end()) return &it->second;
+  WaitForBackgroundCheckpoint();
   CachedValue slot;
   if (!ReadRow(key, slot)) return nullptr;
   return &cache_.emplace(std::string(key), std::move(slot)).first->second;
@@ -399,6 +445,13 @@ bool PreferenceStore::ReadRow(std::string_view key, CachedValue& slot) const {
 
 
 PreferenceStore::~PreferenceStore() {
+  {
+    std::unique_lock<std::mutex> lock(workerMutex_);
+    workerWake_.wait(lock, [this] { return !checkpointRunning_; });
+    stopWorker_ = true;
+    workerWake_.notify_all();
+  }
+  worker_.join();
   Checkpoint();
   for (sqlite3_stmt* statement : statements_) sqlite3_finalize(statement);
   sqlite3_close_v2(db_);
@@ -468,6 +521,7 @@ void PreferenceStore::DeleteKey(std::string_view key) {
 }
 
 void PreferenceStore::Checkpoint() {
+  WaitForBackgroundCheckpoint();
   CommitPending();
   const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   if (rc != SQLITE_OK) {
@@ -479,17 +533,24 @@ void PreferenceStore::BeginBatch() { batching_ = true; }
 
 void PreferenceStore::EndBatch() {
   batching_ = false;
+  if (BackgroundCheckpointRunning()) return;  // the writes wait for a later frame
   CommitPending();
+  if (logPages_ >= kLogCheckpointPages) StartBackgroundCheckpoint();
 }
 
-bool PreferenceStore::Flush() { return CommitPending(); }
+bool PreferenceStore::Flush() {
+  WaitForBackgroundCheckpoint();
+  return CommitPending();
+}
 
 void PreferenceStore::Changed(Cache::value_type& entry) {
   if (!entry.second.pending) {
     entry.second.pending = true;
     pending_.push_back(&entry);
   }
-  if (!batching_) CommitPending();
+  if (batching_) return;
+  WaitForBackgroundCheckpoint();
+  CommitPending();
 }
 
 // All pending writes in one transaction, or none: a commit that fails half

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -63,8 +66,11 @@ class PreferenceStore {
   // Folds the write-ahead log back into the database and truncates it. The
   // automatic checkpoint is off because it stalls a frame every ~1000 writes;
   // the game calls this at calm moments instead (and closing does it too).
-  // Pending writes are committed first.
+  // Pending writes are committed first. Between calm moments, a log that
+  // grows past kLogCheckpointPages is folded back by a worker thread while
+  // the frames go on (see EndBatch).
   void Checkpoint();
+  static constexpr int kLogCheckpointPages = 256;
 
   // While a batch is open, writes wait for EndBatch, which commits them all
   // in one transaction: a frame that raises the best score five times makes
@@ -78,6 +84,10 @@ class PreferenceStore {
   int PendingWrites() const { return static_cast<int>(pending_.size()); }
   // Keys held in memory: only those the game has read or written.
   std::size_t HeldKeys() const { return cache_.size(); }
+  // Pages in the write-ahead log after the last commit, and the checkpoints
+  // the worker has made, for tests and benchmarks.
+  int LogPages() const { return logPages_; }
+  int BackgroundCheckpoints() const { return backgroundCheckpoints_; }
   // True from a failed commit until a commit succeeds again.
   bool SavingFails() const { return savingFails_; }
 
@@ -116,6 +126,12 @@ class PreferenceStore {
   void Changed(Cache::value_type& entry);
   bool CommitPending();
   bool CommitAll();
+  // The worker's side of the log's upkeep, and the main thread's way in.
+  void StartBackgroundCheckpoint();
+  bool BackgroundCheckpointRunning();
+  void WaitForBackgroundCheckpoint() const;
+  void RunCheckpointWorker();
+  static int OnCommit(void* store, sqlite3* db, const char* name, int pages);
   bool WriteEntry(const Cache::value_type& entry);
   bool RunStatement(int id);
 
@@ -129,6 +145,19 @@ class PreferenceStore {
   bool batching_ = false;
   bool savingFails_ = false;
   CommitStats commitStats_;
+  int logPages_ = 0;
+  int backgroundCheckpoints_ = 0;
+
+  // While a checkpoint runs on the worker, the main thread leaves the
+  // connection alone: writes wait as pending for a later frame, a read of a
+  // key not held yet waits for the worker. The connection is never used by
+  // both threads at once.
+  mutable std::mutex workerMutex_;
+  mutable std::condition_variable workerWake_;
+  bool checkpointWanted_ = false;  // guarded by workerMutex_
+  bool checkpointRunning_ = false;  // guarded by workerMutex_
+  bool stopWorker_ = false;        // guarded by workerMutex_
+  std::thread worker_;
 };
 
 }  // namespace nf

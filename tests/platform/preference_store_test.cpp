@@ -550,6 +550,34 @@ TEST_F(PreferenceStoreTest, AWriteThatCannotBeStoredIsKeptAndStoredOnceItCan) {
   EXPECT_EQ(store->GetInt("COINS"), 43);
 }
 
+// A game's frames commit all the time; folded back only at scene loads the
+// log reached a megabyte in one game. Past its bound the worker folds it
+// while frames go on, and nothing written meanwhile is lost.
+TEST_F(PreferenceStoreTest, FramesKeepTheLogSmallWithoutLosingAWrite) {
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  int mostPages = 0;
+  std::uintmax_t biggestLog = 0;
+  constexpr int kFrames = 3000;
+  for (int frame = 1; frame <= kFrames; ++frame) {
+    store->BeginBatch();
+    store->SetInt("BEST", frame);
+    store->SetString("NAME", "frame " + std::to_string(frame));
+    store->EndBatch();
+    mostPages = std::max(mostPages, store->LogPages());
+    std::error_code ec;
+    biggestLog = std::max(biggestLog, fs::file_size(path_ + "-wal", ec));
+  }
+  EXPECT_GE(store->BackgroundCheckpoints(), 1);
+  EXPECT_LE(mostPages, PreferenceStore::kLogCheckpointPages + 8);
+  EXPECT_LT(biggestLog, std::uintmax_t{400} * 1024) << "three thousand frames left a log of " << biggestLog;
+  store.reset();
+  auto reopened = OpenStore();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->GetInt("BEST"), kFrames);
+  EXPECT_EQ(reopened->GetString("NAME"), "frame " + std::to_string(kFrames));
+}
+
 TEST_F(PreferenceStoreTest, FolderThatCannotBeCreatedIsNamedInTheError) {
   // Root may write anywhere, but nothing can create a folder under a file.
   const std::string blocker = folder_.path() + "/blocker";
