@@ -3,6 +3,7 @@
 #include "ads/ad_manager.hpp"
 
 #include <cassert>
+#include <utility>
 
 #include "field/ball_controller.hpp"
 #include "flow/game_manager.hpp"
@@ -107,7 +108,12 @@ bool AdManager::IsRewardedVideoAdReady() {
   return false;
 }
 
-void AdManager::ShowRewardedVideoAd() { Network(readyAdType).PlayRewardedVideo(showingRewardedVideoAdDelay); }
+void AdManager::ShowRewardedVideoAd() {
+  videoState_.reset();
+  if (GameManager::Instance) videoState_ = GameManager::Instance->GameState();
+  videoSceneLoads_ = GetWorld().SceneLoads();
+  Network(readyAdType).PlayRewardedVideo(showingRewardedVideoAdDelay);
+}
 
 void AdManager::OnRewardedVideoClosed(bool isFinishedVideo) {
   isRewarded = isFinishedVideo;
@@ -117,9 +123,23 @@ void AdManager::OnRewardedVideoClosed(bool isFinishedVideo) {
 void AdManager::OnFrame() {
   if (!isCalledback) return;
   isCalledback = false;
-  // Outside the main scene there is no game to pay into; the outcome lapses.
-  if (!GameManager::Instance) return;
+  const std::optional<GameState> started = std::exchange(videoState_, std::nullopt);
+  const bool sceneChanged = started && GetWorld().SceneLoads() != videoSceneLoads_;
+  if (!GameManager::Instance || sceneChanged) {
+    PayOutAfterSceneChange(started, isRewarded);
+    return;
+  }
   PayOut(GameManager::Instance->GameState(), isRewarded);
+}
+
+// The player left the scene while the video played (UPGRADE tapped just
+// before a free-weapon video). The game state that named the reward went with
+// that scene, so the state the video was started for decides. A stock or
+// coins are stored values and are paid at once wherever the player is now; a
+// revive has no game left to continue, and a new controller must not take it.
+void AdManager::PayOutAfterSceneChange(std::optional<GameState> started, bool finished) {
+  if (!started || *started == GameState::Revive) return;
+  PayOut(*started, finished);
 }
 
 void AdManager::PayOut(GameState state, bool finished) {
@@ -149,7 +169,12 @@ void AdManager::EndGame() { GameManager::Instance->GameOver(); }
 void AdManager::PayCoins() {
   int coins = GetWorld().random.Range(minRewardedCoins, maxRewardedCoins);
   coins = (coins / 5) * 5;
-  if (UIManager::Instance) UIManager::Instance->StartReward(rewardDelay, coins);
+  // Without the main screen there is no reward panel to count them in.
+  if (UIManager::Instance) {
+    UIManager::Instance->StartReward(rewardDelay, coins);
+  } else {
+    registry_->Coins().Add(coins);
+  }
 }
 
 void AdManager::PayLaser() { ItemsManager::Instance->AddLaser(1); }

@@ -1,6 +1,8 @@
 // AdManager: when interstitials and the banner are shown, whether a rewarded
 // video can be shown, and what a finished one pays, by the game state.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "ads/ad_network_types.hpp"
@@ -59,6 +61,7 @@ class AdManager : public Component, public RewardedVideoListener {
   void StartBanner();
   void Preload();
   void PayOut(GameState state, bool finished);
+  void PayOutAfterSceneChange(std::optional<GameState> started, bool finished);
   void ContinueGame();
   void EndGame();
   void PayCoins();
@@ -71,6 +74,11 @@ class AdManager : public Component, public RewardedVideoListener {
   RewardedAdType readyAdType = RewardedAdType::NETWORK_A;
   bool isCalledback = false;
   bool isRewarded = false;
+  // What the video on screen was started for, and in which scene: a video
+  // may close after the scene that started it is gone. Empty when no video
+  // was started through ShowRewardedVideoAd since the last outcome.
+  std::optional<GameState> videoState_;
+  std::uint64_t videoSceneLoads_ = 0;
 
   ServiceRegistry* registry_ = nullptr;
   Subscription<GameState> stateChanged_;

@@ -131,28 +131,21 @@ Vec2 PlayerController::PointerWorld() const {
   return GetWorld().MainCamera()->ScreenToWorldPoint({screen.x, screen.y, 0}).xy();
 }
 
-// The step is the difference of the absolute coordinates, not of the points:
-// a pointer crossing an axis within one frame moves the ship less (or not at
-// all). Limits are tested before the step, which is never cut short.
+// The ship moves by the pointer's own movement on each axis (c - p). Stepping
+// by the difference of the absolute coordinates instead would lose motion on
+// a swipe across the middle: from -0.1 to 0.1 the ship would not move at all.
+// Limits are tested before the step, which is never cut short.
 void PlayerController::StepTowards(Vec2 c) {
   const Vec2 p = firstPos;
   Transform& t = GetTransform();
   Vec3 pos = t.Position();
-  const float dx = std::fabs(std::fabs(p.x) - std::fabs(c.x));
-  if (p.x > c.x) {
-    if (pos.x > limitLeft) pos.x -= dx;
-  } else if (pos.x < limitRight) {
-    pos.x += dx;
-  }
+  const float dx = c.x - p.x;
+  if (dx < 0 ? pos.x > limitLeft : pos.x < limitRight) pos.x += dx;
   t.SetPosition(pos);
 
   pos = t.Position();
-  const float dy = std::fabs(std::fabs(p.y) - std::fabs(c.y));
-  if (p.y > c.y) {
-    if (pos.y > limitBottom) pos.y -= dy;
-  } else if (pos.y < limitTop) {
-    pos.y += dy;
-  }
+  const float dy = c.y - p.y;
+  if (dy < 0 ? pos.y > limitBottom : pos.y < limitTop) pos.y += dy;
   t.SetPosition(pos);
   firstPos = c;
 }

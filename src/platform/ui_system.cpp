@@ -135,11 +135,27 @@ UIButton* UiSystem::ButtonAt(Vec2 point) const {
 
 void UiSystem::HandlePointer(const Input& input) {
   if (input.PointerDown()) Press(input.PointerPosition());
+  if (input.PointerHeld() || input.PointerUp()) CancelClickOnceDragged(input.PointerPosition());
   if (input.PointerUp()) ReleaseAt(input.PointerPosition());
+}
+
+void UiSystem::AllowDragOfPress(float slopPx) { dragSlopPx_ = slopPx; }
+
+// A dragged element follows the pointer, so a release would find it under
+// the pointer and click it: a weapon button moved across the HUD would
+// launch its weapon. Once the press has travelled, it is a drag for good.
+void UiSystem::CancelClickOnceDragged(Vec2 point) {
+  if (!pressed_ || dragSlopPx_ < 0) return;
+  const Vec2 travel = point - pressPoint_;
+  if (travel.x * travel.x + travel.y * travel.y <= dragSlopPx_ * dragSlopPx_) return;
+  pressed_->pressed_ = false;
+  pressed_ = nullptr;
 }
 
 void UiSystem::Press(Vec2 point) {
   if (pressed_) pressed_->pressed_ = false;
+  pressPoint_ = point;
+  dragSlopPx_ = -1;
   pressed_ = ButtonAt(point);
   // A disabled button holds the press (it still blocks the play field) but
   // is never selected.

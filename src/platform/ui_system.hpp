@@ -41,6 +41,11 @@ class UiSystem {
   SceneObject* CurrentSelected() const { return selected_; }
   void SetSelected(SceneObject* object) { selected_ = object; }
   UIButton* PressedButton() const { return pressed_; }
+  // The element under the press may be dragged: once the pointer has gone
+  // further than `slopPx` from where it went down (at any frame up to and
+  // including the release), the press is a move and its release clicks
+  // nothing. A tap within that reach still clicks.
+  void AllowDragOfPress(float slopPx);
 
   // The first active UI object of that name in hierarchy order, for scripts.
   SceneObject* FindByName(std::string_view name) const;
@@ -76,12 +81,15 @@ class UiSystem {
   UIButton* ButtonAt(Vec2 point) const;
   void Press(Vec2 point);
   void ReleaseAt(Vec2 point);
+  void CancelClickOnceDragged(Vec2 point);
   void DrawElement(DrawContext& ctx, const Placed& placed, float scale) const;
 
   World& world_;
   std::vector<UIRect*> rects_;  // live, in the order they went live
   SceneObject* selected_ = nullptr;
   UIButton* pressed_ = nullptr;
+  Vec2 pressPoint_{};
+  float dragSlopPx_ = -1;  // below zero: the press cannot become a drag
   // Scratch reused by every walk, so a steady frame allocates nothing.
   mutable std::vector<Root> roots_;
   mutable std::vector<Pending> stack_;

@@ -28,6 +28,8 @@ void UIElementDragger::OnFrame() {
 
 void UIElementDragger::BeginDrag(UIRect& element) {
   dragging = true;
+  World& world = GetWorld();
+  world.Ui().AllowDragOfPress(TAP_SLOP * UiScaleFactor(world.screen.width, world.screen.height));
   objecttoDragImage = element.GetComponent<UIImage>();
   // While it moves, the element lets the pointer through to what lies below.
   if (objecttoDragImage) objecttoDragImage->raycastTarget = false;

@@ -20,6 +20,10 @@ class UIElementDragger : public Component {
  public:
   static constexpr std::string_view DRAGGABLE_TAG = "UIDrag";
 
+  // How far, in reference pixels, the pointer may wander from the press and
+  // still count as a tap on the element (which clicks it) rather than a move.
+  static constexpr float TAP_SLOP = 24;
+
   bool dragging = false;
   UIRect* objectToDrag = nullptr;
   UIImage* objecttoDragImage = nullptr;

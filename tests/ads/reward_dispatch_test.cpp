@@ -218,5 +218,64 @@ TEST_F(Dispatch, TheWatchAdButtonsPayTheirWeaponThroughTheCard) {
   }
 }
 
+// UPGRADE tapped, then a free video before the scene moves: the video ends
+// on the upgrade screen, where no game state names the reward any more. It
+// is paid all the same, at once, into the stored stock or coins.
+TEST_F(Dispatch, AVideoWatchedToItsEndPaysAfterTheSceneChanged) {
+  const struct {
+    const char* button;
+    Stock gain;
+    bool coins;
+  } cases[] = {
+      // The coin offer is on the game-over screen, the weapon offers on the start screen too.
+      {ui_names::kWatchAdForCoins, {}, true},
+      {ui_names::kWatchAdForLaser, {0, 0, 0, 1}, false},
+      {ui_names::kWatchAdForBomb, {0, 0, 1, 0}, false},
+      {ui_names::kWatchAdForMissile, {0, 1, 0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    ReloadMain();
+    Step(1);  // the new scene's start-up
+    SetFill(1);
+    if (c.coins) {
+      GameManager::Instance->GameOver();
+      StepSeconds(1);  // the game-over screen, with the free-coins offer, is up
+    }
+    ASSERT_TRUE(ads->IsRewardedVideoAdReady());
+    const Stock before = Now();
+    ASSERT_TRUE(Showing(c.button));
+    Tap(ui_names::kUpgrade);
+    Tap(c.button);
+    StepSeconds(NetworkA().settings.rewardedVideoLength + 0.5f);
+    ASSERT_EQ(world->ActiveSceneName(), "Upgrade");
+    EXPECT_FALSE(Showing("RewardedVideoAd"));
+    const Stock after = Now();
+    EXPECT_EQ(after.missiles - before.missiles, c.gain.missiles);
+    EXPECT_EQ(after.bombs - before.bombs, c.gain.bombs);
+    EXPECT_EQ(after.lasers - before.lasers, c.gain.lasers);
+    if (c.coins) {
+      const int paid = after.coins - before.coins;
+      EXPECT_TRUE(paid >= 40 && paid < 80 && paid % 5 == 0) << paid;
+    } else {
+      EXPECT_EQ(after.coins, before.coins);
+    }
+  }
+}
+
+// A revive video that ends after its game's scene is gone continues nothing:
+// the new scene's game stays where it is.
+TEST_F(Dispatch, ARevivalVideoEndingInANewSceneDoesNotStartItsGame) {
+  SetFill(1);
+  LoseABall();
+  ASSERT_EQ(game->GameState(), GameState::Revive);
+  ads->ShowRewardedVideoAd();
+  world->LoadScene(FirstSceneName());
+  StepSeconds(NetworkA().settings.rewardedVideoLength + 0.5f);
+  ASSERT_NE(GameManager::Instance, nullptr);
+  EXPECT_EQ(GameManager::Instance->GameState(), GameState::Prepare);
+  EXPECT_FALSE(GameManager::Instance->IsRevive());
+}
+
 }  // namespace
 }  // namespace nf

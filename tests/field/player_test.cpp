@@ -136,13 +136,14 @@ struct DragCase {
 };
 
 const DragCase kDragCases[] = {
-    {"right across x = 0 by the absolute values", Start::Middle, {-0.1f, 1}, {0.1f, 1}, {0, 0}},
-    {"left across x = 0", Start::Middle, {0.1f, 1}, {-0.1f, 1}, {0, 0}},
-    {"right from -1 to 0.5 moves 0.5", Start::Middle, {-1, 1}, {0.5f, 1}, {0.5f, 0}},
-    {"left from 1 to -0.25 moves 0.75", Start::Middle, {1, 1}, {-0.25f, 1}, {-0.75f, 0}},
+    {"right across x = 0 moves the whole swipe", Start::Middle, {-0.1f, 1}, {0.1f, 1}, {0.2f, 0}},
+    {"left across x = 0", Start::Middle, {0.1f, 1}, {-0.1f, 1}, {-0.2f, 0}},
+    {"right from -1 to 0.5 moves 1.5", Start::Middle, {-1, 1}, {0.5f, 1}, {1.5f, 0}},
+    {"left from 1 to -0.25 moves 1.25", Start::Middle, {1, 1}, {-0.25f, 1}, {-1.25f, 0}},
     {"plain right", Start::Middle, {1, 1}, {2, 1}, {1, 0}},
     {"left on the negative side", Start::Middle, {-1, 1}, {-2, 1}, {-1, 0}},
-    {"up across y = 0", Start::Middle, {1, -0.2f}, {1, 0.2f}, {0, 0}},
+    {"up across y = 0", Start::Middle, {1, -0.2f}, {1, 0.2f}, {0, 0.4f}},
+    {"down across y = 0", Start::Middle, {1, 0.3f}, {1, -0.2f}, {0, -0.5f}},
     {"plain down", Start::Middle, {1, 2}, {1, 1.5f}, {0, -0.5f}},
     {"at the left limit, left stays", Start::AtLeft, {1, 1}, {0, 1}, {0, 0}},
     {"at the left limit, right moves", Start::AtLeft, {0, 1}, {1, 1}, {1, 0}},
@@ -156,7 +157,7 @@ const DragCase kDragCases[] = {
     {"both axes in one frame", Start::Middle, {-1, 2}, {-1.5f, 1.25f}, {-0.5f, -0.75f}},
 };
 
-TEST_F(PlayerTest, TheDragStepsByTheDifferenceOfAbsoluteValuesWithinTheLimits) {
+TEST_F(PlayerTest, TheDragFollowsThePointersOwnMovementWithinTheLimits) {
   StartPlaying();
   Step(1);
   const PlayerController& s = Ship();
@@ -253,6 +254,18 @@ TEST_F(PlayerTest, APressThatSelectsAUiButtonDoesNotDragUntilAPressElsewhere) {
   Drag({1, 1}, {2, 1});
   EXPECT_EQ(world->Ui().CurrentSelected(), nullptr);
   EXPECT_NEAR(ShipXY().x, 1, 1e-4f);
+  Lift();
+
+  // After that drag, a press on the button again holds the ship still: the
+  // earlier drag does not carry over into this press.
+  PressAt(onButton.x, onButton.y);
+  Step(1);
+  for (float dx : {0.5f, 1.0f}) {
+    PressWorld({onButtonWorld.x + dx, onButtonWorld.y});
+    Step(1);
+  }
+  EXPECT_NEAR(ShipXY().x, 1, 1e-4f);
+  EXPECT_NEAR(ShipXY().y, MidY(), 1e-4f);
 }
 
 // ------------------------------------------------------------------ pickups

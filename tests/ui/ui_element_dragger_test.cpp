@@ -10,6 +10,9 @@
 #include "platform/ui_image.hpp"
 #include "platform/ui_rect.hpp"
 #include "platform/ui_system.hpp"
+#include "progression/items_manager.hpp"
+#include "flow/game_manager.hpp"
+#include "field/boost_up_controller.hpp"
 #include "scenes/main_scene.hpp"
 #include "scenes/main_ui.hpp"
 #include "scenes/screens_fixture.hpp"
@@ -169,22 +172,49 @@ TEST_F(DraggerTest, ADragWhoseReleaseWentUnseenEndsAtTheNextPress) {
 // The main scene offers its weapon buttons for dragging.
 using MainSceneDragTest = ScreensFixture;
 
-TEST_F(MainSceneDragTest, AWeaponButtonOfTheHudCanBeMovedInPlay) {
-  Boot(kMainSceneName);
-  ASSERT_EQ(world->FindAll<UIElementDragger>().size(), 1u);
-  GameManager::Instance->PlayingGame();
-  Step(1);
-  UIRect& button = *Ui(ui_names::kMissile).GetComponent<UIRect>();
-  const Vec2 from = button.ScreenPosition();
-  const Vec2 to{from.x + 120, from.y - 200};
-  PressAt(from.x, from.y);
-  Step(1);
-  input.pointerPosition = to;
-  Step(1);
-  Release();
-  Step(1);
-  EXPECT_NEAR(button.ScreenPosition().x, to.x, 1e-3f);
-  EXPECT_NEAR(button.ScreenPosition().y, to.y, 1e-3f);
+// A press on a weapon button is a tap (it launches) or a move (it never
+// does), told apart by how far the pointer went from where it went down.
+struct WeaponPressCase {
+  const char* what;
+  std::vector<Vec2> path;  // pointer while held, reference px from the press
+  Vec2 release;            // where it goes up, reference px from the press
+  bool launches;
+};
+
+TEST_F(MainSceneDragTest, MovingAWeaponButtonNeverLaunchesItATapStillDoes) {
+  const WeaponPressCase cases[] = {
+      {"a tap", {}, {0, 0}, true},
+      {"a tap with a wobble of the finger", {{8, -6}}, {10, 4}, true},
+      {"moved across the HUD", {{40, -60}, {120, -200}}, {120, -200}, false},
+      {"moved away and back to where it was pressed", {{60, 0}, {180, -90}, {30, 0}}, {0, 0}, false},
+      {"moved within the frame of the release", {}, {60, 30}, false},
+  };
+  for (const WeaponPressCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Boot(kMainSceneName);
+    ASSERT_EQ(world->FindAll<UIElementDragger>().size(), 1u);
+    GameManager::Instance->PlayingGame();
+    Step(1);
+    ItemsManager::Instance->AddMissile(3);
+    const int stock = ItemsManager::Instance->Missiles();
+    UIRect& button = *Ui(ui_names::kMissile).GetComponent<UIRect>();
+    const float scale = UiScaleFactor(world->screen.width, world->screen.height);
+    const Vec2 from = button.ScreenPosition();
+    auto at = [&](Vec2 reference) { return Vec2{from.x + reference.x * scale, from.y + reference.y * scale}; };
+    PressAt(from.x, from.y);
+    Step(1);
+    for (Vec2 point : c.path) {
+      input.pointerPosition = at(point);
+      Step(1);
+    }
+    input.pointerPosition = at(c.release);
+    Release();
+    Step(1);
+    EXPECT_EQ(GameManager::Instance->missileControl->Object().ActiveSelf(), c.launches);
+    EXPECT_EQ(ItemsManager::Instance->Missiles(), c.launches ? stock - 1 : stock);
+    EXPECT_NEAR(button.ScreenPosition().x, at(c.release).x, 1e-3f) << "the button stays where it was let go";
+    EXPECT_NEAR(button.ScreenPosition().y, at(c.release).y, 1e-3f);
+  }
 }
 
 }  // namespace
