@@ -16,6 +16,7 @@
 #include "progression/game_prefs.hpp"
 #include "progression/items_manager.hpp"
 #include "scenes/art/art.hpp"
+#include "scenes/drag_hint_setup.hpp"
 #include "scenes/main_ui.hpp"
 #include "scenes/templates.hpp"
 #include "scenes/ui_drag_setup.hpp"
@@ -120,6 +121,8 @@ void BuildMainScene(Scene& scene) {
   BuildGameManager(scene);
   BuildShip(scene);
   BuildMainUi(scene);
+  // The first game shows how to steer, until the first drag.
+  AddDragHint(scene);
   // The HUD's weapon buttons may be dragged to where the player likes them.
   AddUiDragger(scene);
 }
