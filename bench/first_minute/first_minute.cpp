@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_counter.hpp"
 #include "app/autoplay.hpp"
 #include "first_minute/game_watch.hpp"
 #include "flow/game_manager.hpp"
@@ -31,18 +32,23 @@ constexpr int kDefaultGames = 40;
 struct Style {
   const char* name;
   bool steers;  // false: PLAY is tapped, then the finger never touches the field
+  // Every frame drawn as a window would, and its allocations counted: the
+  // still ship's games show the first game's drag hint from start to end.
+  bool drawn;
   int shootingSpeedLevel;
   int bulletPowerLevel;
 };
 
 const Style kStyles[] = {
-    {"still_ship", false, 1, 1},
-    {"autoplay_level_1", true, 1, 1},
-    {"autoplay_ss10_bp10", true, 10, 10},
-    {"autoplay_ss25_bp25", true, 25, 25},
+    {"still_ship", false, true, 1, 1},
+    {"autoplay_level_1", true, false, 1, 1},
+    {"autoplay_ss10_bp10", true, false, 10, 10},
+    {"autoplay_ss25_bp25", true, false, 25, 25},
 };
 
-bench::GameFigures PlayOne(const Style& style, std::uint32_t seed) {
+bool Playing() { return GameManager::Instance && GameManager::Instance->GameState() == GameState::Playing; }
+
+bench::GameFigures PlayOne(const Style& style, std::uint32_t seed, bench::SteadyFrameTally& tally) {
   std::unique_ptr<bench::TempProfile> profile = bench::TempProfile::Create("first-minute");
   if (!profile) std::exit(1);
   profile->Prefs().SetInt(DataController::SS_Level_PPK, style.shootingSpeedLevel);
@@ -59,21 +65,28 @@ bench::GameFigures PlayOne(const Style& style, std::uint32_t seed) {
   const auto capFrames = static_cast<std::uint64_t>(kCapSeconds * 60);
   for (std::uint64_t frame = 0; !watch.Ended() && frame < capFrames; ++frame) {
     backend.PollInput(world, input);
-    const GameManager* game = GameManager::Instance;
-    if (style.steers || !game || game->GameState() != GameState::Playing) {
+    if (style.steers || !Playing()) {
       player.Drive(input);
     } else {
       input.pointerPressed = false;
     }
+    const bool playingBefore = Playing();
+    const std::size_t a0 = nf_bench::AllocationCount();
     world.RunFrame(input, HeadlessBackend::kFrameDelta);
+    if (style.drawn) {
+      backend.Target().DrawFrame(world);
+      tally.AfterFrame(playingBefore && Playing(), Playing(), nf_bench::AllocationCount() - a0);
+    }
     if (GameManager::Instance) watch.AfterFrame(*GameManager::Instance, ServiceRegistry::Instance->Score().Score());
   }
+  tally.Finish();
   return watch.Figures();
 }
 
 double Ratio(double part, double whole) { return whole > 0 ? part / whole : 0; }
 
-void Summarise(JsonWriter& json, const Style& style, const std::vector<bench::GameFigures>& games) {
+void Summarise(JsonWriter& json, const Style& style, const std::vector<bench::GameFigures>& games,
+               const bench::SteadyFrameTally& tally) {
   std::vector<double> seconds, scores;
   double escalated = 0, cut = 0, tries = 0, blocked = 0, balls = 0, numbers = 0, shots = 0, playTime = 0;
   for (const bench::GameFigures& g : games) {
@@ -100,8 +113,12 @@ void Summarise(JsonWriter& json, const Style& style, const std::vector<bench::Ga
       .Field("blocked_try_fraction", Ratio(blocked, tries))
       .Field("balls_per_second", Ratio(balls, playTime))
       .Field("mean_ball_number", Ratio(numbers, balls))
-      .Field("bullets_per_second", Ratio(shots, playTime))
-      .EndObject();
+      .Field("bullets_per_second", Ratio(shots, playTime));
+  if (style.drawn) {
+    json.Field("steady_frames", static_cast<std::int64_t>(tally.steady.frames))
+        .Field("allocations_per_steady_frame", tally.steady.PerFrame());
+  }
+  json.EndObject();
 }
 
 int Run(int games, const char* only) {
@@ -110,8 +127,9 @@ int Run(int games, const char* only) {
   for (const Style& style : kStyles) {
     if (only && std::strcmp(only, style.name) != 0) continue;
     std::vector<bench::GameFigures> figures;
-    for (int i = 0; i < games; ++i) figures.push_back(PlayOne(style, static_cast<std::uint32_t>(i + 1)));
-    Summarise(json, style, figures);
+    bench::SteadyFrameTally tally;
+    for (int i = 0; i < games; ++i) figures.push_back(PlayOne(style, static_cast<std::uint32_t>(i + 1), tally));
+    Summarise(json, style, figures, tally);
   }
   json.EndObject();
   std::printf("%s\n", json.Text().c_str());

@@ -22,16 +22,6 @@ namespace {
 constexpr int kFrames = 18000;
 constexpr std::uint32_t kSeed = 3;
 
-struct Tally {
-  std::size_t frames = 0;
-  std::size_t allocations = 0;
-  void Add(std::size_t a) {
-    ++frames;
-    allocations += a;
-  }
-  double PerFrame() const { return frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0; }
-};
-
 bool Playing() { return GameManager::Instance && GameManager::Instance->GameState() == GameState::Playing; }
 
 int Run() {
@@ -39,7 +29,7 @@ int Run() {
   std::unique_ptr<bench::TempProfile> profile = bench::TempProfile::Create("play");
   if (!profile) return 1;
   const bool trace = bench::TraceRequested();
-  Tally steady, other;
+  bench::SteadyFrameTally tally;
   std::vector<double> frameMs;
   frameMs.reserve(kFrames);
   std::vector<double> loadMs;  // frames that reloaded the scene for the next game
@@ -51,8 +41,6 @@ int Run() {
     bench::BootGame(world, *profile);
     Autoplay player(world);
     InputSample input;
-    bool held = false;  // the last frame waits to be told steady or not
-    std::size_t heldAllocations = 0;
     for (int i = 0; i < kFrames; ++i) {
       backend.PollInput(world, input);
       player.Drive(input);
@@ -70,23 +58,18 @@ int Run() {
       const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
       frameMs.push_back(ms);
       if (world.SceneLoads() != loadsBefore) loadMs.push_back(ms);
-      // A lost ball takes the screenshot one frame before the state leaves
-      // Playing: a frame is steady only if play also goes on after it.
-      if (held) (Playing() ? steady : other).Add(heldAllocations);
-      held = playingBefore && Playing() && world.SceneLoads() == loadsBefore;
-      if (!held) other.Add(allocations);
-      heldAllocations = allocations;
+      tally.AfterFrame(playingBefore && Playing() && world.SceneLoads() == loadsBefore, Playing(), allocations);
     }
-    if (held) other.Add(heldAllocations);
+    tally.Finish();
   }
   JsonWriter json;
   json.BeginObject()
       .Field("frames", static_cast<std::int64_t>(kFrames))
       .Field("games_started", static_cast<std::int64_t>(GameManager::counts.gamesStarted))
-      .Field("steady_frames", static_cast<std::int64_t>(steady.frames))
-      .Field("allocations_per_steady_frame", steady.PerFrame())
-      .Field("other_frames", static_cast<std::int64_t>(other.frames))
-      .Field("allocations_per_other_frame", other.PerFrame())
+      .Field("steady_frames", static_cast<std::int64_t>(tally.steady.frames))
+      .Field("allocations_per_steady_frame", tally.steady.PerFrame())
+      .Field("other_frames", static_cast<std::int64_t>(tally.other.frames))
+      .Field("allocations_per_other_frame", tally.other.PerFrame())
       .Field("frame_ms_median", bench::Percentile(frameMs, 0.5))
       .Field("scene_load_frame_ms_median", bench::Percentile(loadMs, 0.5))
       .EndObject();
