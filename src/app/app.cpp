@@ -3,12 +3,14 @@
 #include "app/app.hpp"
 
 #include "app/autoplay.hpp"
+#include "app/data_folder.hpp"
 #include "app/script_runner.hpp"
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/backend.hpp"
@@ -29,14 +31,6 @@ namespace {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "numfall: %s\n", message.c_str());
   return 1;
-}
-
-std::string DefaultDataDir() {
-  char* path = SDL_GetPrefPath("Numfall", "numfall");
-  if (!path) return "numfall-data";
-  std::string dir = path;
-  SDL_free(path);
-  return dir;
 }
 
 std::unique_ptr<Backend> OpenBackend(World& world, bool headless, std::string* error) {
@@ -70,6 +64,8 @@ bool WriteReport(World& world, const Options& options, std::uint64_t frames) {
 }  // namespace
 
 int RunApp(const Options& options) {
+  // Declared before the store, so that a temporary folder goes after the store is closed.
+  std::optional<DataFolder> dataFolder;
   // Declared before the world so that it outlives every component that writes to it.
   std::unique_ptr<PreferenceStore> prefs;
   World world(options.seed);
@@ -78,9 +74,9 @@ int RunApp(const Options& options) {
   if (!backend) return Fail(error);
   if (TextCache::FindFont(&error).empty()) return Fail(error);
 
-  const std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-  if (!PreferenceStore::EnsureWritableDir(dataDir, &error)) return Fail(error);
-  prefs = PreferenceStore::Open(dataDir + "/preferences.db", &error);
+  dataFolder = DataFolder::For(options, &error);
+  if (!dataFolder) return Fail(error);
+  prefs = PreferenceStore::Open(dataFolder->Path() + "/preferences.db", &error);
   if (!prefs) return Fail(error);
 
   world.SetPrefs(prefs.get());

@@ -72,7 +72,7 @@ void Screenshot(Scene& scene, SceneObject& menu, UIManager& ui) {
 }
 
 void ColumnButtons(Scene& scene, SceneObject& menu, UIManager& ui) {
-  UIButton& daily = IconButton(scene, menu, ui_names::kDailyReward, "Grap", ui_art::IconSprite(ui_art::Icon::Gift),
+  UIButton& daily = IconButton(scene, menu, ui_names::kDailyReward, UIManager::kDailyRewardDue, ui_art::IconSprite(ui_art::Icon::Gift),
                                At(kColumnX, 1370, kColumnButton.x, kColumnButton.y), kRewardColor,
                                {0, 7});
   OnClick(daily, ui, &UIManager::DailyRewardBtn);

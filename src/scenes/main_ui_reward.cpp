@@ -24,11 +24,7 @@ constexpr Vec2 kPileCentre{540, 1080};
 
 void BuildCoinReward(Scene& scene, UIManager& ui) {
   SceneObject& layer = Layer(scene, "CoinRewardPanel");
-  // A tap anywhere ends the show at once: the panel pays what is left as it
-  // goes, so the player is never held up waiting for a count.
-  UIImage& backdrop = Backdrop(scene, layer, {0.02f, 0.03f, 0.10f, 0.86f}, true, "RewardBackdrop");
-  SceneObject* self = &layer;
-  backdrop.Object().AddComponent<UIButton>().onClick.Add([self] { self->SetActive(false); });
+  Backdrop(scene, layer, {0.02f, 0.03f, 0.10f, 0.86f}, true, "RewardBackdrop");
   CoinRewardPanel& panel = layer.AddComponent<CoinRewardPanel>();
 
   SceneObject& sunburst = scene.CreateObject("Sunburst", &layer);
@@ -48,13 +44,21 @@ void BuildCoinReward(Scene& scene, UIManager& ui) {
   amount.outline = 7;
   panel.amountTxt = &amount;
   kit::Label(scene, card, "Caption", "COINS!", 60, {{0.5f, 1}, {600, 80}, {0, -205}});
-  kit::Label(scene, card, "Hint", "TAP TO COLLECT", 36, {{0.5f, 0}, {600, 60}, {0, 40}}, kit::kMutedText);
+  kit::Label(scene, card, "CollectHint", "TAP TO COLLECT", 36, {{0.5f, 0}, {600, 60}, {0, 40}}, kit::kMutedText);
 
   for (int i = 0; i < kFlyingCoins; ++i) {
     UIImage& coin = kit::Icon(scene, layer, "FlyingCoin", art::CoinSprite(), {{0.5f, 0.5f}, {120, 120}, {}});
     coin.Object().SetActive(false);
     panel.flyingCoins.push_back(coin.GetComponent<UIRect>());
   }
+  // A tap anywhere ends the show at once: the panel pays what is left as it
+  // goes, so the player is never held up waiting for a count. The catcher is
+  // the panel's last child, over the card and the pile, which would otherwise
+  // take the tap that their own "TAP TO COLLECT" asks for.
+  SceneObject& collect = scene.CreateObject("CollectTap", &layer);
+  kit::Fill(collect);
+  SceneObject* self = &layer;
+  collect.AddComponent<UIButton>().onClick.Add([self] { self->SetActive(false); });
   ui.rewardCoinsControl = &panel;
   // Shown only while a reward plays.
   layer.SetActive(false);

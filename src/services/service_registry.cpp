@@ -1,6 +1,7 @@
 // The registry's singleton life and the making of the services.
 #include "services/service_registry.hpp"
 
+#include "platform/preference_store.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/world.hpp"
@@ -63,7 +64,9 @@ void ServiceRegistry::MakeServices() {
   score_ = std::make_unique<ScoreKeeper>(prefs);
   dailyReward_ = std::make_unique<DailyRewardClock>(prefs, dailyRewardSettings);
   sound_ = std::make_unique<SoundPlayer>(world, prefs);
-  share_ = std::make_unique<ShareService>(world, shareSettings);
+  ShareService::Settings share = shareSettings;
+  if (share.cacheFolder.empty()) share.cacheFolder = ShareService::CacheFolderBeside(prefs.Path());
+  share_ = std::make_unique<ShareService>(world, share);
   characters_ = std::make_unique<CharacterRoster>(prefs);
   // Made last, so that their cards lie above anything else under this object.
   adNetworkA_ = &MakeAdNetwork(Object(), "AdNetworkA", HouseAdNetwork::Brand::A);

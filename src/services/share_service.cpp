@@ -18,11 +18,6 @@ namespace {
 
 constexpr const char* kScreenshotName = "Screenshot.png";
 
-std::string EnvOrEmpty(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::string(value) : std::string();
-}
-
 // ASCII only: the locale must not decide what gets encoded.
 bool IsUnreserved(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
@@ -52,11 +47,8 @@ std::string FileUrl(const std::string& path) {
 
 }  // namespace
 
-std::string ShareService::DefaultCacheFolder() {
-  if (const std::string xdg = EnvOrEmpty("XDG_CACHE_HOME"); !xdg.empty()) return xdg + "/numfall";
-  if (const std::string home = EnvOrEmpty("HOME"); !home.empty()) return home + "/.cache/numfall";
-  std::error_code ec;
-  return (std::filesystem::temp_directory_path(ec) / "numfall").string();
+std::string ShareService::CacheFolderBeside(const std::string& storePath) {
+  return (std::filesystem::path(storePath).parent_path() / "cache").string();
 }
 
 ShareService::ShareService(World& world, const Settings& initial) : settings(initial), world_(world) {}

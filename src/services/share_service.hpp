@@ -24,13 +24,14 @@ class ShareService {
     std::string AppUrl = "https://numfall.example/app";
     std::string subject = "Numfall";
     std::string text = "Can you beat my score in Numfall?";
-    // Where the screenshot goes; created when first needed.
-    std::string cacheFolder = DefaultCacheFolder();
+    // Where the screenshot goes; created when first needed. Empty: the
+    // "cache" folder beside the preference store, so that two games on two
+    // data folders never show each other's lost moment.
+    std::string cacheFolder;
   };
 
-  // $XDG_CACHE_HOME/numfall, else $HOME/.cache/numfall, else the system's
-  // temporary folder.
-  static std::string DefaultCacheFolder();
+  // The cache folder that belongs with the store at `storePath`.
+  static std::string CacheFolderBeside(const std::string& storePath);
 
   ShareService(World& world, const Settings& initial);
 

@@ -40,6 +40,11 @@ class LabelWriter {
     end_ = result.ptr;
     return *this;
   }
+  // Minutes and seconds of a clock face: "5:56:08", never "5:56:8".
+  LabelWriter& TwoDigits(int value) {
+    if (value >= 0 && value < 10) Put('0');
+    return Number(value);
+  }
   void Into(UIText& label) const { label.text.assign(buffer_, static_cast<std::size_t>(end_ - buffer_)); }
 
  private:
@@ -135,7 +140,7 @@ void UIManager::WriteStockLabels() {
 void UIManager::WriteDailyReward() {
   DailyRewardClock& clock = ServiceRegistry::Instance->DailyReward();
   if (clock.IsRewardDue()) {
-    dailyRewardTxt->text.assign("Grap");
+    dailyRewardTxt->text.assign(kDailyRewardDue);
     dailyRewardBtn->interactable = true;
     return;
   }
@@ -144,9 +149,9 @@ void UIManager::WriteDailyReward() {
   LabelWriter()
       .Number(left.hours % 24)
       .Text(":")
-      .Number(left.minutes)
+      .TwoDigits(left.minutes)
       .Text(":")
-      .Number(left.seconds)
+      .TwoDigits(left.seconds)
       .Into(*dailyRewardTxt);
   dailyRewardBtn->interactable = false;
 }

@@ -29,6 +29,8 @@ class UIText;
 class UIManager : public Component {
  public:
   static inline UIManager* Instance = nullptr;
+  // The daily reward button's caption once the reward is due.
+  static constexpr const char* kDailyRewardDue = "Grab";
   // Between tests.
   static void ResetStatics() { Instance = nullptr; }
 

@@ -56,6 +56,25 @@ TEST_F(AppTest, HeadlessRunWritesTheReportAndTheScreenshot) {
   EXPECT_TRUE(fs::exists(dir + "/data/preferences.db"));
 }
 
+// A bot's or a test's run never changes the player's coins and best: without
+// --data-dir it plays on a fresh folder of its own and leaves nothing behind.
+TEST_F(AppTest, RunsNobodyPlaysKeepOutOfThePlayersSave) {
+  for (const char* args : {"--headless --frames 600", "--headless --autoplay --frames 1500"}) {
+    SCOPED_TRACE(args);
+    for (const char* sub : {"/home", "/share", "/tmp"}) fs::create_directories(dir + sub);
+    const std::string env = "HOME=" + dir + "/home XDG_DATA_HOME=" + dir + "/share TMPDIR=" + dir + "/tmp";
+    const RunResult first = RunNumfall(std::string(args) + " --report -", env);
+    const RunResult second = RunNumfall(std::string(args) + " --report -", env);
+    ASSERT_EQ(first.status, 0) << first.out;
+    EXPECT_EQ(first.out, second.out) << "the second run starts as fresh as the first";
+    for (const char* sub : {"/home", "/share", "/tmp"}) {
+      EXPECT_TRUE(fs::is_empty(dir + sub)) << sub << " was written";
+    }
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+}
+
 TEST_F(AppTest, BadOptionsEndWithOneLineAndStatusTwo) {
   for (const char* args : {"--frames abc", "--frames -3", "--nope"}) {
     const RunResult r = RunNumfall(args);

@@ -1,9 +1,12 @@
 // The numbered ball: visibility, hits and shrinking, explosions and drops,
 // the bottom line and the end of the game, and the field clearing.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "field_fixture.hpp"
+#include "platform/physics_world.hpp"
 
 namespace nf {
 namespace {
@@ -127,14 +130,31 @@ TEST_F(Ball, ADestroyerExplodesAVisibleBallWhateverItsCountWithADropAndNoPoint) 
 }
 
 TEST_F(Ball, OnlyBulletsAndDestroyersTouchABall) {
-  BallController& onShip = SpawnBall({0, -3}, 3);
-  BallController& onCoin = SpawnBall({1.5f, 0}, 3);
-  DropItem(ItemType::HIDDEN_GUNS, {1.5f, 0});
+  BallController& onShip = SpawnBall({0, -4}, 3);
+  BallController& onCoin = SpawnBall({3, 2}, 3);
+  BallController& onItem = SpawnBall({-3, 2}, 3);
+  Step();  // on screen now, so any contact from here on would count
+  ASSERT_TRUE(onShip.IsVisible());
+  ship->transform.SetPosition({0, -4, ship->transform.Position().z});
+  ItemController& coin = DropItem(ItemType::COIN, {3, 2});
+  ItemController& item = DropItem(ItemType::HIDDEN_GUNS, {-3, 2});
   Step(3);
-  for (BallController* ball : {&onShip, &onCoin}) {
+  // The contacts are real: each ball lies on what it must ignore.
+  std::vector<Collider*> touching;
+  auto touches = [&](const BallController& ball, const SceneObject& other) {
+    const Vec3 c = ball.Object().transform.Position();
+    world->Physics().OverlapCircleAll({c.x, c.y}, 0.3f, ~0u, touching);
+    return std::any_of(touching.begin(), touching.end(), [&](Collider* k) { return &k->Object() == &other; });
+  };
+  ASSERT_TRUE(touches(onShip, *ship));
+  ASSERT_TRUE(touches(onCoin, coin.Object()));
+  ASSERT_TRUE(touches(onItem, item.Object()));
+  for (BallController* ball : {&onShip, &onCoin, &onItem}) {
     EXPECT_TRUE(ball->Object().ActiveSelf());
     EXPECT_EQ(ball->numberText->text, "3");
   }
+  EXPECT_TRUE(coin.Object().ActiveSelf()) << "a ball does not collect a coin";
+  EXPECT_TRUE(item.Object().ActiveSelf());
   EXPECT_EQ(Score(), 0);
 }
 

@@ -92,6 +92,25 @@ TEST_F(GunsTest, FiveGunsTakeTheTripleGunsTimeNotTheFiveGunsTime) {
   EXPECT_NEAR(Ship().hiddenGunsTime, 7 - Frame(), 1e-4f);
 }
 
+// Through the physics, not a direct call: the item and the ship both act on
+// the one contact, and the item leaves the field as it does.
+TEST_F(GunsTest, AHiddenGunsItemFallingOntoTheShipArmsItsGuns) {
+  Game().SetGameState(GameState::Playing);  // no spawner, whose draws would take the scripted one
+  Step(1);
+  ItemController& item = *Game().GetHiddenGunsItem();
+  const Vec2 ship = ShipXY();
+  item.Object().transform.SetPosition({ship.x, ship.y + 3});
+  item.fallingSpeed = 6;
+  item.Object().SetActive(true);
+  item.MoveDown();
+  world->random.Script({0.1});
+  for (int frame = 0; frame < 120 && item.Object().ActiveSelf(); ++frame) Step(1);
+  EXPECT_FALSE(item.Object().ActiveSelf()) << "the item never reached the ship";
+  EXPECT_EQ(world->random.ScriptedLeft(), 0u) << "the pickup made its draw";
+  EXPECT_EQ(Ship().gunCount, 5);
+  EXPECT_GT(Ship().hiddenGunsTime, 0);
+}
+
 // ------------------------------------------------------------------ extensions
 
 struct ExtensionCase {

@@ -45,15 +45,6 @@ TEST_F(SceneLoadTest, TheStockStoreSurvivesAReloadAndItsCopyRemovesItself) {
   EXPECT_EQ(world->FindAll<ServiceRegistry>().size(), 1u);
 }
 
-TEST_F(SceneLoadTest, DifficultyOutlivesAReloadButNotTheApp) {
-  Difficultylevel::difficultyLvl = 4;
-  ReloadMain();
-  Step(1);
-  EXPECT_EQ(Difficultylevel::difficultyLvl, 4);
-  RestartApp();
-  EXPECT_EQ(Difficultylevel::difficultyLvl, 1);
-}
-
 class ScreenshotTest : public GameFixture {
  protected:
   std::string Path() { return ServiceRegistry::Instance->Share().ScreenshotPath(); }

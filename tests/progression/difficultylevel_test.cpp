@@ -51,6 +51,20 @@ TEST_F(DifficultyTest, TappingTheButtonsStepsTheLevelWithinItsRange) {
   EXPECT_EQ(Selector().displayDifficultyLvl->text, "4");
 }
 
+// Chosen with the buttons as a player does, so that a selector which kept
+// the level in the store would bring it back after the restart.
+TEST_F(DifficultyTest, AChosenLevelOutlivesAReloadButNotTheApp) {
+  for (int i = 0; i < 3; ++i) Tap(*Selector().plusOne);
+  ASSERT_EQ(Difficultylevel::difficultyLvl, 4);
+  ReloadMain();
+  Step(1);
+  EXPECT_EQ(Difficultylevel::difficultyLvl, 4);
+  EXPECT_EQ(Selector().displayDifficultyLvl->text, "4");
+  RestartApp();
+  EXPECT_EQ(Difficultylevel::difficultyLvl, 1);
+  EXPECT_EQ(Selector().displayDifficultyLvl->text, "1");
+}
+
 TEST_F(DifficultyTest, TheSelectorSitsLowOnTheStartScreenAndHidesInPlay) {
   const ScreenRect r = Selector().GetComponent<UIRect>()->ScreenRectPx();
   EXPECT_LT(r.y + r.h, world->screen.height * 0.3f);

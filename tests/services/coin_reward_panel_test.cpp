@@ -93,12 +93,18 @@ TEST_F(CoinRewardPanelTest, ANewRewardWhileOneRunsPaysTheFirstInFull) {
   EXPECT_EQ(Credited(), 40);
 }
 
-TEST_F(CoinRewardPanelTest, ATapOnTheDimmedScreenEndsTheShowAndPays) {
-  Begin(50);
-  Step(3);
-  Tap("RewardBackdrop");
-  EXPECT_FALSE(Shown(&RewardPanel()));
-  EXPECT_EQ(Credited(), 50);
+// "TAP TO COLLECT" holds wherever the tap lands: on the dimmed screen, on
+// the card with the amount and its hint, on the coin pile.
+TEST_F(CoinRewardPanelTest, ATapAnywhereOnThePanelPaysTheRestAndClosesIt) {
+  for (const char* part : {"RewardBackdrop", "AmountCard", "CollectHint", "Amount", "RewardCoin"}) {
+    SCOPED_TRACE(part);
+    Begin(55);
+    Step(3);
+    ASSERT_LT(Credited(), 55);
+    Tap(part);
+    EXPECT_FALSE(Shown(&RewardPanel()));
+    EXPECT_EQ(Credited(), 55);
+  }
 }
 
 TEST_F(CoinRewardPanelTest, StartRewardShowsThePanelAfterItsDelay) {

@@ -18,6 +18,7 @@ class Registry : public testing::ServicesFixture {
     ServiceRegistry& registry = scene.CreateObject("Services").AddComponent<ServiceRegistry>();
     registry.coinSettings.initialBalance = 75;
     registry.dailyRewardSettings.MinReward = 10 * builds;
+    registry.shareSettings.cacheFolder = folder + "/shots";
     scene.CreateObject("Game");
   }
 };

@@ -164,21 +164,15 @@ TEST_F(Share, ShareHandsOverTheScreenshotWithTheTextFollowedByTheAddress) {
   EXPECT_EQ(share->LastShare().message, handed[0].message);
 }
 
-TEST_F(Share, TheDefaultCacheFolderFollowsTheUsersCacheSetting) {
-  const char* savedXdg = getenv("XDG_CACHE_HOME");
-  const char* savedHome = getenv("HOME");
-  const std::string xdg = savedXdg ? savedXdg : "", home = savedHome ? savedHome : "";
-
-  setenv("XDG_CACHE_HOME", "/tmp/xdg-cache", 1);
-  setenv("HOME", "/home/player", 1);
-  EXPECT_EQ(ShareService::DefaultCacheFolder(), "/tmp/xdg-cache/numfall");
-  setenv("XDG_CACHE_HOME", "", 1);
-  EXPECT_EQ(ShareService::DefaultCacheFolder(), "/home/player/.cache/numfall") << "an empty setting is no setting";
-  unsetenv("XDG_CACHE_HOME");
-  EXPECT_EQ(ShareService::DefaultCacheFolder(), "/home/player/.cache/numfall");
-
-  if (savedXdg) setenv("XDG_CACHE_HOME", xdg.c_str(), 1);
-  if (savedHome) setenv("HOME", home.c_str(), 1); else unsetenv("HOME");
+// Each data folder keeps its own screenshot: two games on two folders once
+// showed each other's lost moment through one shared cache path.
+TEST_F(Share, TheRegistrysScreenshotLivesBesideItsStore) {
+  std::string path;
+  LoadScene([&](Scene& s) { s.CreateObject("ServiceRegistry").AddComponent<ServiceRegistry>(); });
+  Step();
+  ASSERT_NE(ServiceRegistry::Instance, nullptr);
+  path = ServiceRegistry::Instance->Share().ScreenshotPath();
+  EXPECT_EQ(std::filesystem::path(path), std::filesystem::path(folder) / "cache" / "Screenshot.png");
 }
 
 }  // namespace

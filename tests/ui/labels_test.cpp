@@ -44,13 +44,14 @@ struct DailyCase {
   bool interactable;
 };
 
-TEST_F(LabelsTest, TheDailyRewardCaptionCountsDownWithoutLeadingZerosAndReadsGrapWhenDue) {
+TEST_F(LabelsTest, TheDailyRewardCaptionCountsDownAsAClockAndReadsGrabWhenDue) {
   const DailyCase cases[] = {
-      {"1 h 2 min 3 s", 6 * 3600, 3723, "1:2:3", false},
-      {"10 h 0 min 59 s", 12 * 3600, 36059, "10:0:59", false},
-      {"one second", 6 * 3600, 1, "0:0:1", false},
-      {"days are not shown", 30 * 3600, 26 * 3600 + 5, "2:0:5", false},
-      {"due now", 6 * 3600, 0, "Grap", true},
+      {"1 h 2 min 3 s", 6 * 3600, 3723, "1:02:03", false},
+      {"5 h 56 min 8 s", 6 * 3600, 5 * 3600 + 56 * 60 + 8, "5:56:08", false},
+      {"10 h 0 min 59 s", 12 * 3600, 36059, "10:00:59", false},
+      {"one second", 6 * 3600, 1, "0:00:01", false},
+      {"days are not shown", 30 * 3600, 26 * 3600 + 5, "2:00:05", false},
+      {"due now", 6 * 3600, 0, "Grab", true},
   };
   DailyRewardClock& clock = ServiceRegistry::Instance->DailyReward();
   std::int64_t now = 1'700'000'000;
@@ -68,7 +69,7 @@ TEST_F(LabelsTest, TheDailyRewardCaptionCountsDownWithoutLeadingZerosAndReadsGra
   // back in the same frame.
   clock.Restart();
   Step(1);
-  EXPECT_EQ(Ui().dailyRewardTxt->text, "6:0:0");
+  EXPECT_EQ(Ui().dailyRewardTxt->text, "6:00:00");
   EXPECT_FALSE(Ui().dailyRewardBtn->interactable);
 }
 
