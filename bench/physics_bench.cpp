@@ -1,5 +1,5 @@
 // Trigger physics in a busy field: 60 balls, 400 bullets and 20 items moving
-// and wrapping round, one physics step per frame; plus a pooled collider
+// and coming round through their pools, one physics step per frame; plus a pooled collider
 // going out of play and back, and a circle query.
 #include <benchmark/benchmark.h>
 
@@ -51,9 +51,14 @@ class BusyField {
       nf::Vec3 p = m.object->transform.Position();
       p.x += m.velocity.x * kFrame;
       p.y += m.velocity.y * kFrame;
+      const bool wraps = p.y > kHalfHeight || p.y < -kHalfHeight;
       if (p.y > kHalfHeight) p.y -= 2 * kHalfHeight;
       if (p.y < -kHalfHeight) p.y += 2 * kHalfHeight;
+      // Coming back in at the other end is a round trip through the pool, as
+      // in play: a move made while on would sweep across the whole field.
+      if (wraps) m.object->SetActive(false);
       m.object->transform.SetPosition(p);
+      if (wraps) m.object->SetActive(true);
     }
     world.Physics().Step();
   }

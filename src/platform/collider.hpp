@@ -28,7 +28,9 @@ struct ColliderShape {
 //
 // The physics world picks up moves, scale, offset and radius changes at its
 // next step (or PhysicsWorld::SyncTransforms); WorldBounds always reads the
-// current transform.
+// current transform. A move made while the collider is on is swept: the
+// shape meets whatever lies on its way. To place an object elsewhere, move it
+// while its collider is off and switch it on there, as pools do.
 class Collider : public Component {
  public:
   ~Collider() override;

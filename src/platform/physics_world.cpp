@@ -1,8 +1,11 @@
 // Trigger physics on a broad phase of our own: each step puts every live
-// collider's shape in a uniform grid built afresh, keeps the pairs that touch
-// (by Box2D's own overlap rule) and hands the ones that began to both sides.
+// collider's shape, swept over its move since the last step, in a uniform grid
+// built afresh, keeps the pairs that met in the frame and those that touch at
+// its end (by Box2D's own overlap rule) and hands the ones that began to both
+// sides.
 #include "platform/physics_world.hpp"
 
+#include <box2d/b2_distance.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -79,6 +82,11 @@ struct Slot {
   float radius = 0;     // circle
   b2Vec2 localCenter{0, 0};  // circle, in the object's frame
   b2Transform xf{b2Vec2(0, 0), b2Rot(0)};
+  // Where the shape's sweep starts: where the last step saw the collider, or
+  // where it was switched on since. Switching on is how the game places an
+  // object (a pool take, an object back in play), so a collider never sweeps
+  // across the field from where it left; only moves made while it is on do.
+  b2Transform sweepFrom{b2Vec2(0, 0), b2Rot(0)};
   b2PolygonShape polygon;  // in the object's frame
 };
 
@@ -90,15 +98,19 @@ struct CellRange {
 // One live collider as the grid sees it, copied out of its slot each sync so
 // the pair loop reads one small array.
 struct Proxy {
-  Box box;
+  Box box;  // round the whole sweep
   b2Vec2 center;  // circle
   float radius;   // circle
+  // How far the circle's centre, or the polygon's origin, went since the
+  // sweep's start.
+  b2Vec2 move;
   CellRange cells;  // the cells the box covers
   std::int32_t slot;
   std::uint32_t id;
   const SceneObject* object;
   bool circle;
-  bool wide;  // kept out of the grid, checked against every shape
+  bool swept;  // moved or turned since the sweep's start
+  bool wide;   // kept out of the grid, checked against every shape
 };
 
 struct ProxyPair {
@@ -133,7 +145,36 @@ bool CirclesTouch(b2Vec2 a, float ra, b2Vec2 b, float rb) {
   return !apart | (dist - radii < kTouchGap);
 }
 
+// Whether a circle whose centre ran along [a - run, a] came within `reach`
+// of the point b before the run's end (the end is the overlap test's). Exact
+// for a straight move; squared and multiplied out, so no root or division.
+bool CircleMetOnTheWay(b2Vec2 a, b2Vec2 run, float reach, b2Vec2 b) {
+  const b2Vec2 w = b - (a - run);
+  const float along = b2Dot(w, run);
+  const float length2 = b2Dot(run, run);
+  const float w2 = b2Dot(w, w);
+  const float reach2 = reach * reach;
+  const bool atStart = (length2 > 0) & (along <= 0) & (w2 <= reach2);
+  const bool between = (along > 0) & (along < length2) & (w2 * length2 - along * along <= reach2 * length2);
+  return atStart | between;
+}
+
 Box CircleBox(b2Vec2 c, float r) { return {c.x - r, c.y - r, c.x + r, c.y + r}; }
+
+Box PolygonBox(const b2PolygonShape& polygon, const b2Transform& xf) {
+  b2AABB aabb;
+  polygon.ComputeAABB(&aabb, xf, 0);
+  return {aabb.lowerBound.x - kBoxMargin, aabb.lowerBound.y - kBoxMargin, aabb.upperBound.x + kBoxMargin,
+          aabb.upperBound.y + kBoxMargin};
+}
+
+Box Union(const Box& a, const Box& b) {
+  return {std::min(a.minX, b.minX), std::min(a.minY, b.minY), std::max(a.maxX, b.maxX), std::max(a.maxY, b.maxY)};
+}
+
+bool SamePlace(const b2Transform& a, const b2Transform& b) {
+  return a.p.x == b.p.x && a.p.y == b.p.y && a.q.s == b.q.s && a.q.c == b.q.c;
+}
 
 // Box2D asserts on outlines it cannot hull: fewer than 3 points once points
 // closer than half its slop are merged, or no area (a polygon scaled to zero).
@@ -410,6 +451,10 @@ struct PhysicsWorld::Impl {
   // those that touched at the last step.
   std::vector<ProxyPair> boxPairsFound;
   std::vector<std::uint64_t> touching;
+  // The keys of pairs that met during the frame's moves but are apart at its
+  // end: they begin a contact without continuing one.
+  std::vector<std::uint64_t> passed;
+  std::vector<std::uint64_t> met;  // touching and passed, merged in order
   std::vector<std::uint64_t> touchedBefore;  // sorted, with a sentinel
   std::vector<std::uint64_t> sortScratch;
   std::vector<std::uint32_t> slotCounts;
@@ -427,6 +472,8 @@ struct PhysicsWorld::Impl {
     onSinceGrid.reserve(kReserve);
     boxPairsFound.reserve(4 * kReserve);
     touching.reserve(2 * kReserve);
+    passed.reserve(2 * kReserve);
+    met.reserve(4 * kReserve);
     touchedBefore.reserve(2 * kReserve);
     touchedBefore.push_back(kNoKey);
     sortScratch.reserve(2 * kReserve);
@@ -507,10 +554,7 @@ struct PhysicsWorld::Impl {
         center = b2Mul(slot.xf, slot.localCenter);
         box = CircleBox(center, slot.radius + kBoxMargin);
       } else {
-        b2AABB aabb;
-        slot.polygon.ComputeAABB(&aabb, slot.xf, 0);
-        box = {aabb.lowerBound.x - kBoxMargin, aabb.lowerBound.y - kBoxMargin, aabb.upperBound.x + kBoxMargin,
-               aabb.upperBound.y + kBoxMargin};
+        box = PolygonBox(slot.polygon, slot.xf);
       }
       slot.box = box;
       slot.center = center;
@@ -523,7 +567,21 @@ struct PhysicsWorld::Impl {
   }
 
   static void Fill(Proxy& p, std::int32_t index, const Slot& slot, const Box& box, b2Vec2 center) {
+    p.swept = !SamePlace(slot.sweepFrom, slot.xf);
     p.box = box;
+    p.move = b2Vec2(0, 0);
+    if (p.swept) {
+      // The current shape at the sweep's start: the box round both ends holds
+      // it all along a straight move.
+      if (slot.circle) {
+        const b2Vec2 from = b2Mul(slot.sweepFrom, slot.localCenter);
+        p.move = center - from;
+        p.box = Union(box, CircleBox(from, slot.radius + kBoxMargin));
+      } else {
+        p.move = slot.xf.p - slot.sweepFrom.p;
+        p.box = Union(box, PolygonBox(slot.polygon, slot.sweepFrom));
+      }
+    }
     p.center = center;
     p.radius = slot.radius;
     p.id = IdOf(index, slot.gen);
@@ -565,13 +623,67 @@ struct PhysicsWorld::Impl {
     return &circle;
   }
 
+  // Whether shapes that are apart at the frame's end met on the way, where a
+  // polygon takes part. Seen from b, a ran along the difference of their
+  // moves; the hull of a's outline at both ends of that run is its sweep
+  // (exact for a straight move; a turn in the same frame counts a's outline
+  // at both angles, b's at its last).
+  bool MetOnTheWay(const Proxy& a, const Proxy& b) const {
+    b2Vec2 pointsA[2 * kMaxPolygonPoints];
+    b2Vec2 pointsB[kMaxPolygonPoints];
+    b2DistanceInput input;
+    input.proxyA.Set(pointsA, RunHull(a, b.move, pointsA), RadiusOf(a));
+    input.proxyB.Set(pointsB, WorldPoints(b, pointsB), RadiusOf(b));
+    input.transformA.SetIdentity();
+    input.transformB.SetIdentity();
+    input.useRadii = true;
+    b2SimplexCache cache;
+    cache.count = 0;
+    b2DistanceOutput output;
+    b2Distance(&output, &cache, &input);
+    // b2TestOverlap's own rule.
+    return output.distance < 10.0f * b2_epsilon;
+  }
+
+  float RadiusOf(const Proxy& p) const {
+    return p.circle ? p.radius : slots[static_cast<std::size_t>(p.slot)].polygon.m_radius;
+  }
+
+  // The shape's points in the world where it is now: a circle's centre, or a
+  // polygon's corners.
+  int WorldPoints(const Proxy& p, b2Vec2* out) const {
+    if (p.circle) {
+      out[0] = p.center;
+      return 1;
+    }
+    const Slot& s = slots[static_cast<std::size_t>(p.slot)];
+    for (int i = 0; i < s.polygon.m_count; ++i) out[i] = b2Mul(s.xf, s.polygon.m_vertices[i]);
+    return s.polygon.m_count;
+  }
+
+  // The points now and at the sweep's start carried along by `otherMove`:
+  // the run's two ends as the other collider sees them.
+  int RunHull(const Proxy& p, b2Vec2 otherMove, b2Vec2* out) const {
+    const int count = WorldPoints(p, out);
+    if (p.circle) {
+      out[1] = p.center - p.move + otherMove;
+      return 2;
+    }
+    const Slot& s = slots[static_cast<std::size_t>(p.slot)];
+    for (int i = 0; i < count; ++i) out[count + i] = b2Mul(s.sweepFrom, s.polygon.m_vertices[i]) + otherMove;
+    return 2 * count;
+  }
+
+  // The pairs that touch at the frame's end, and those that met only on the
+  // way.
   void FindTouching() {
     // Boxes first, shapes after, each loop kept free of branches that fresh
     // positions would make a guess every time: results are written always
     // and kept by a count.
     grid.FindPairs(proxies, boxPairsFound);
     touching.resize(boxPairsFound.size() + 1);
-    std::size_t count = 0;
+    passed.resize(boxPairsFound.size() + 1);
+    std::size_t count = 0, passedCount = 0;
     boxPairs = 0;
     for (const ProxyPair& pair : boxPairsFound) {
       const Proxy& a = proxies[static_cast<std::size_t>(pair.a)];
@@ -579,26 +691,56 @@ struct PhysicsWorld::Impl {
       // Two colliders of one object never touch each other.
       if (a.object == b.object) continue;
       ++boxPairs;
-      const bool touch = (a.circle && b.circle) ? CirclesTouch(a.center, a.radius, b.center, b.radius) : Touch(a, b);
-      touching[count] = PairKey(a.id, b.id);
+      bool touch, met;
+      if (a.circle & b.circle) {
+        // Both tests every time, swept or not: cheaper than a guess.
+        touch = CirclesTouch(a.center, a.radius, b.center, b.radius);
+        met = touch | CircleMetOnTheWay(a.center, a.move - b.move, a.radius + b.radius + kTouchGap, b.center);
+      } else {
+        touch = Touch(a, b);
+        met = touch || ((a.swept | b.swept) && MetOnTheWay(a, b));
+      }
+      const std::uint64_t key = PairKey(a.id, b.id);
+      touching[count] = key;
       count += touch ? 1 : 0;
+      passed[passedCount] = key;
+      passedCount += (met && !touch) ? 1 : 0;
     }
     touching.resize(count);
+    passed.resize(passedCount);
+  }
+
+  // The next sweeps start where this step saw every live collider.
+  void EndSweeps() {
+    for (const std::int32_t index : live) {
+      Slot& s = slots[static_cast<std::size_t>(index)];
+      s.sweepFrom = s.xf;
+    }
   }
 
   // The pairs that touch now and did not at the last step, in key order: the
   // oldest slots first, the same every run.
   void CollectBegins() {
     SortBySlots(touching, sortScratch, slotCounts, slots.size());
+    // Pairs that passed through each other are few; within one step the
+    // keys' own order is their slots' order.
+    const std::vector<std::uint64_t>* now = &touching;
+    if (!passed.empty()) {
+      std::sort(passed.begin(), passed.end());
+      met.resize(touching.size() + passed.size());
+      std::merge(touching.begin(), touching.end(), passed.begin(), passed.end(), met.begin());
+      now = &met;
+    }
+    const std::vector<std::uint64_t>& keys = *now;
     // A merge with the last step's keys, written and counted without a
     // branch on which side is ahead.
-    beginKeys.resize(touching.size() + 1);
+    beginKeys.resize(keys.size() + 1);
     std::size_t count = 0, before = 0;
-    for (std::size_t now = 0; now < touching.size();) {
-      const std::uint64_t a = touching[now], b = touchedBefore[before];
+    for (std::size_t at = 0; at < keys.size();) {
+      const std::uint64_t a = keys[at], b = touchedBefore[before];
       beginKeys[count] = a;
       count += a < b ? 1 : 0;
-      now += a <= b ? 1 : 0;
+      at += a <= b ? 1 : 0;
       before += b <= a ? 1 : 0;
     }
     beginKeys.resize(count);
@@ -608,6 +750,7 @@ struct PhysicsWorld::Impl {
       Collider* b = slots[static_cast<std::size_t>(SlotOf(static_cast<std::uint32_t>(key)))].collider;
       begins.push_back({a, b, a->enableCount_, b->enableCount_});
     }
+    // Only what touches at the frame's end carries on into the next.
     touching.push_back(kNoKey);
     touching.swap(touchedBefore);
   }
@@ -657,8 +800,10 @@ void PhysicsWorld::Enable(Collider& collider) {
   ++slot.gen;
   slot.liveIndex = static_cast<std::int32_t>(m.live.size());
   m.live.push_back(collider.slot_);
-  // Queries see it where it is now; the next step gives it fresh contacts.
+  // Queries see it where it is now; the next step gives it fresh contacts,
+  // and its sweep starts here.
   m.Sync(collider.slot_, nullptr);
+  slot.sweepFrom = slot.xf;
   m.onSinceGrid.push_back(IdOf(collider.slot_, slot.gen));
 }
 
@@ -694,6 +839,7 @@ void PhysicsWorld::Step() {
   assert(!m.stepping && "PhysicsWorld::Step called from a contact handler");
   m.SyncAll();
   m.FindTouching();
+  m.EndSweeps();
   m.CollectBegins();
   // Handlers may switch colliders on and off and query; nothing here steps
   // again, so the list does not grow while it is walked.

@@ -19,9 +19,14 @@ class PhysicsWorld {
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
   ~PhysicsWorld();
 
-  // Frame step 3: reads the transforms of live colliders, finds what touches,
-  // then hands each contact that began to both objects, in the same order on
-  // every run with the same inputs. A contact is dropped when either collider
+  // Frame step 3: reads the transforms of live colliders, finds what met
+  // during the frame, then hands each contact that began to both objects, in
+  // the same order on every run with the same inputs. Each collider is swept
+  // in a straight line from where the last step saw it (or from where it was
+  // switched on since) to where it is now, both sides' moves counted, so no
+  // speed or frame time carries a shape past another. A contact begins when
+  // two shapes meet anywhere on the way and did not touch at the last step;
+  // it carries on while they touch at each step. A contact is dropped when either collider
   // went off before its turn came (an earlier contact's handler deactivated
   // it); a side that goes off while the other side handles the same contact
   // is skipped.

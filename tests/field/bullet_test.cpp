@@ -140,5 +140,34 @@ TEST_F(Bullet, CoinsItemsAndTheShipDoNotStopABullet) {
   EXPECT_EQ(ServiceRegistry::Instance->Coins().Balance(), coins);
 }
 
+TEST_F(Bullet, StraightShotsAtTheSmallestBallAllHitAtEveryBulletPowerAndFrameTime) {
+  const struct {
+    int level;
+    float frameTime;
+  } cases[] = {{1, 1.0f / 60.0f}, {25, 1.0f / 60.0f}, {50, 1.0f / 60.0f}, {50, 1.0f / 10.0f}};
+  constexpr int kShots = 200;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "bullet power " << c.level << ", frame " << c.frameTime);
+    prefs->SetInt(DataController::BP_Level_PPK, c.level);
+    // Shrunk as far as balls go, with hits to spare: it stays this small.
+    BallController& ball = SpawnBall({0, 3}, kShots + 5, game->minBallScale);
+    Step();
+    ASSERT_TRUE(ball.IsVisible());
+    const float step = DataController::GetBulletSpeed() * c.frameTime;
+    const int before = Score();
+    for (int shot = 0; shot < kShots; ++shot) {
+      // Across the ball, from starts spread over one frame's flight, so the
+      // frames' ends fall everywhere along the way.
+      const float x = 0.3f * static_cast<float>(shot % 21 - 10) / 10;
+      const float from = -4 - step * static_cast<float>(shot) / kShots;
+      BulletController& bullet = Fire({x, from}, {0, 1});
+      for (int frame = 0; frame < 100 && bullet.Object().ActiveSelf(); ++frame) world->RunFrame(input, c.frameTime);
+      ASSERT_FALSE(bullet.Object().ActiveSelf()) << "the shot ended";
+    }
+    EXPECT_EQ(Score() - before, kShots);
+    ball.Object().SetActive(false);
+  }
+}
+
 }  // namespace
 }  // namespace nf

@@ -675,6 +675,169 @@ TEST_F(Physics, QueriesBetweenStepsSeeCollidersWhereTheyCameOnAndNoneThatLeft) {
   EXPECT_EQ(at({12, 0}), Names{"C"});
 }
 
+// Moves its object at a steady velocity, given per 1/60 s, scaled by the
+// frame's own time as the game's fliers are.
+class Flier : public Component {
+ public:
+  explicit Flier(Vec2 perSixtieth) : velocity_(perSixtieth * 60.0f) {}
+  void OnFrame() override {
+    const Vec3 p = GetTransform().Position();
+    const float dt = GetWorld().time.Delta();
+    GetTransform().SetPosition({p.x + velocity_.x * dt, p.y + velocity_.y * dt, 0});
+  }
+
+ private:
+  Vec2 velocity_;
+};
+
+// A small ball (the smallest a shrunk ball gets) and a bullet that flies up
+// through or past it, both moving; run for long enough to leave it behind.
+class Swept : public Physics {
+ protected:
+  static constexpr float kBallRadius = 0.32f;
+  static constexpr float kBulletRadius = 0.12f;
+  static constexpr float kReach = kBallRadius + kBulletRadius;
+
+  struct Flight {
+    Vec2 bulletFrom;
+    Vec2 bulletVelocity;  // per 1/60 s
+    Vec2 ballVelocity;    // per 1/60 s
+    float frameTime;
+  };
+
+  // Contact begins as the ball saw them.
+  int BeginsSeenByBall(const Flight& f) {
+    log.clear();
+    LoadScene([&](Scene& s) {
+      AddCircle(s, "Ball", {0, 0}, kBallRadius, 1).AddComponent<Flier>(f.ballVelocity);
+      AddCircle(s, "Bullet", f.bulletFrom, kBulletRadius, 2).AddComponent<Flier>(f.bulletVelocity);
+    });
+    // Past the ball and well beyond, or a while for two that keep their gap.
+    const float flight = std::max(0.1f, (f.bulletVelocity - f.ballVelocity).Length() * 60.0f * f.frameTime);
+    const int frames = 2 + static_cast<int>(std::ceil((std::fabs(f.bulletFrom.y) + 4.0f) / flight));
+    for (int i = 0; i < frames; ++i) world->RunFrame(input, f.frameTime);
+    EXPECT_EQ(HitsOf("Bullet").size(), HitsOf("Ball").size()) << "both sides hear of a contact";
+    return static_cast<int>(HitsOf("Ball").size());
+  }
+};
+
+TEST_F(Swept, AFastBulletMeetsASmallBallOnceAtAnySpeedAndFrameTime) {
+  // Each start lands the frames' ends at a different point along the flight,
+  // so some of them step clean over the ball.
+  constexpr int kPhases = 9;
+  for (const float frameTime : {1.0f / 60.0f, 1.0f / 10.0f}) {
+    for (const float speed : {0.68f, 1.33f, 3.0f, 20.0f}) {
+      for (int phase = 0; phase < kPhases; ++phase) {
+        SCOPED_TRACE(::testing::Message() << "speed " << speed << " frame " << frameTime << " phase " << phase);
+        const float step = speed * 60.0f * frameTime;
+        const float from = -3.0f - step * static_cast<float>(phase) / kPhases;
+        // The ball falls towards the bullet as it does in play.
+        EXPECT_EQ(BeginsSeenByBall({{0.05f, from}, {0, speed}, {0, -0.05f}, frameTime}), 1);
+      }
+    }
+  }
+}
+
+TEST_F(Swept, ABulletPassingBesideTheBallMeetsItOnlyIfItsPathComesWithinReach) {
+  const struct {
+    const char* label;
+    float side;  // how far beside the ball's centre the bullet flies
+    int begins;
+  } cases[] = {
+      {"grazing the edge", kReach - 0.01f, 1},
+      {"just past the edge", kReach + 0.01f, 0},
+      {"just past on the other side", -kReach - 0.01f, 0},
+  };
+  for (const auto& c : cases) {
+    for (const float frameTime : {1.0f / 60.0f, 1.0f / 10.0f}) {
+      for (const float speed : {1.33f, 20.0f}) {
+        SCOPED_TRACE(::testing::Message() << c.label << ", speed " << speed << " frame " << frameTime);
+        // The frames' ends land half a step either side of level with the
+        // ball, where a graze is out of reach: only the path can meet it.
+        EXPECT_EQ(BeginsSeenByBall({{c.side, -4.5f * speed * 60.0f * frameTime}, {0, speed}, {}, frameTime}), c.begins);
+      }
+    }
+  }
+}
+
+TEST_F(Swept, TwoCollidersFlyingTogetherNeverMeetThoughEachCrossesWhereTheOtherWas) {
+  // The bullet's path runs through where the ball was a frame before; their
+  // gap never closes.
+  EXPECT_EQ(BeginsSeenByBall({{0, -1}, {0, 3}, {0, 3}, 1.0f / 60.0f}), 0);
+  // The ball overtakes the bullet from behind, slowly in each frame's own
+  // terms but far faster than the bullet.
+  EXPECT_EQ(BeginsSeenByBall({{0, 3}, {0, 0.1f}, {0, 20}, 1.0f / 60.0f}), 1);
+}
+
+TEST_F(Swept, AColliderPutBackInPlayDoesNotSweepFromWhereItLeft) {
+  LoadScene([&](Scene& s) {
+    AddCircle(s, "Ball", {0, 0}, kBallRadius, 1);
+    AddCircle(s, "Bullet", {0, -5}, kBulletRadius, 2);
+  });
+  Step();
+  // Taken back to the pool below the ball and fired again above it.
+  Obj("Bullet").SetActive(false);
+  MoveTo("Bullet", {0, 5});
+  Obj("Bullet").SetActive(true);
+  Step();
+  // Its collider switched off above, the object moved back below while it
+  // is off, the collider switched on again.
+  CircleCollider& collider = *Obj("Bullet").GetComponent<CircleCollider>();
+  collider.SetEnabled(false);
+  Step();
+  MoveTo("Bullet", {0.05f, -5});
+  collider.SetEnabled(true);
+  Step(2);
+  EXPECT_TRUE(log.empty());
+  // A move after it came back is a flight like any other, as a fired
+  // bullet takes its first step at once.
+  Obj("Bullet").SetActive(false);
+  MoveTo("Bullet", {0, -5});
+  Obj("Bullet").SetActive(true);
+  MoveTo("Bullet", {0, 5});
+  Step();
+  EXPECT_EQ(HitsOf("Ball"), (HitLog{{"Ball", "BulletTag", 2}}));
+}
+
+TEST_F(Swept, FastShapesMeetPolygonsOnTheirWayAndMissThemBesideTheSkin) {
+  // A wide box stands for the ship, a tall thin one for a laser; the laser
+  // case flies the polygon itself.
+  const struct {
+    const char* label;
+    bool flyingPolygon;
+    Vec2 box;        // half extents
+    float side;      // x of the flight
+    int begins;
+  } cases[] = {
+      {"bullet through the ship", false, {0.5f, 0.3f}, 0.2f, 1},
+      {"bullet past the ship's corner", false, {0.5f, 0.3f}, 0.5f + kBulletRadius + 0.02f, 0},
+      {"bullet over the ship's corner", false, {0.5f, 0.3f}, 0.5f + kBulletRadius - 0.02f, 1},
+      {"laser through a small ball", true, {0.1f, 0.6f}, 0.3f, 1},
+      {"laser past a small ball", true, {0.1f, 0.6f}, 0.1f + kBallRadius + 0.02f, 0},
+  };
+  for (const auto& c : cases) {
+    for (const float frameTime : {1.0f / 60.0f, 1.0f / 10.0f}) {
+      SCOPED_TRACE(::testing::Message() << c.label << ", frame " << frameTime);
+      log.clear();
+      // The flier starts below at x = side, the other stands at the origin.
+      const Vec2 start{c.side, -5.03f};
+      LoadScene([&](Scene& s) {
+        SceneObject& box = s.CreateObject("Box");
+        box.transform.SetPosition(c.flyingPolygon ? start : Vec2{});
+        box.AddComponent<PolygonCollider>().SetPoints(
+            {{-c.box.x, -c.box.y}, {c.box.x, -c.box.y}, {c.box.x, c.box.y}, {-c.box.x, c.box.y}});
+        box.AddComponent<Recorder>(log);
+        const float circleRadius = c.flyingPolygon ? kBallRadius : kBulletRadius;
+        SceneObject& circle = AddCircle(s, "Circle", c.flyingPolygon ? Vec2{} : start, circleRadius, 1);
+        (c.flyingPolygon ? box : circle).AddComponent<Flier>(Vec2{0, 1.37f});
+      });
+      for (int i = 0; i < 12; ++i) world->RunFrame(input, frameTime);
+      EXPECT_EQ(static_cast<int>(HitsOf("Box").size()), c.begins);
+      EXPECT_EQ(static_cast<int>(HitsOf("Circle").size()), c.begins);
+    }
+  }
+}
+
 TEST_F(Physics, ContactsBeginningTogetherComeInOneOrderOnEveryRun) {
   // Circles created in an order that their places do not follow, brought
   // together in one frame from far apart.
