@@ -111,7 +111,8 @@ namespace {
 
 // The built-in player plays real games, the same way every time for a seed.
 TEST_F(AppTest, AutoplayPlaysWholeGamesAndRepeatsItselfForASeed) {
-  const std::string args = "--headless --autoplay --seed 3 --frames 5000 --report - --data-dir ";
+  // Long enough for the built-in player to lose a whole game, revive taken.
+  const std::string args = "--headless --autoplay --seed 3 --frames 20000 --report - --data-dir ";
   const RunResult first = RunNumfall(args + dir + "/a");
   const RunResult second = RunNumfall(args + dir + "/b");
   ASSERT_EQ(first.status, 0) << first.out;
