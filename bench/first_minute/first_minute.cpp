@@ -27,7 +27,7 @@ namespace {
 
 // A game still running after this long is cut and counted at this length.
 constexpr double kCapSeconds = 900;
-constexpr int kDefaultGames = 40;
+constexpr int kDefaultGames = 100;
 
 struct Style {
   const char* name;
