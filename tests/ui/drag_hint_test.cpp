@@ -17,12 +17,15 @@ namespace {
 
 class DragHintTest : public ShipFixture {
  public:
-  DragHint& Hint() {
+  DragHint* Hint() {
     const std::vector<DragHint*> hints = world->FindAll<DragHint>();
-    EXPECT_EQ(hints.size(), 1u) << "the main scene has one drag hint";
-    return *hints.front();
+    return hints.size() == 1 ? hints.front() : nullptr;
   }
-  bool Shown() { return Hint().Showing(); }
+  bool Shown() {
+    const DragHint* hint = Hint();
+    EXPECT_NE(hint, nullptr) << "the main scene has one drag hint";
+    return hint && hint->Showing();
+  }
   bool Learned() { return prefs->GetInt(DragHint::kDonePPK) == 1; }
 
   // A press on the field, held and moved, then lifted.
@@ -77,9 +80,10 @@ TEST_F(DragHintTest, ShowsInTheFirstGameAndGoesForGoodAtTheFirstDrag) {
   Step(1);
   ASSERT_TRUE(Shown());
   // The finger slides along the arrow.
-  const float before = Hint().finger->transform.Position().x;
+  const SceneObject& finger = *Hint()->finger;
+  const float before = finger.transform.Position().x;
   Step(20);
-  EXPECT_GT(std::abs(Hint().finger->transform.Position().x - before), 0.1f);
+  EXPECT_GT(std::abs(finger.transform.Position().x - before), 0.1f);
 
   DragOnField();
   EXPECT_FALSE(Shown());
