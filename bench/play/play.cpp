@@ -2,7 +2,9 @@
 // minutes, every frame drawn as a window would, and each frame's heap
 // allocations are counted. Frames of steady play are kept apart from the
 // rest (menus, the loss of a ball with its screenshot, game overs and the
-// scene reloads between games). Prints one JSON object on one line, last.
+// scene reloads between games), and so are the frames of a pause, which the
+// player makes now and then by leaving the window. Prints one JSON object on
+// one line, last.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -21,8 +23,14 @@ namespace {
 
 constexpr int kFrames = 18000;
 constexpr std::uint32_t kSeed = 3;
+// How often the player leaves the window; the built-in player resumes.
+constexpr int kFocusLostEvery = 600;
 
 bool Playing() { return GameManager::Instance && GameManager::Instance->GameState() == GameState::Playing; }
+
+// The game stands still in this frame, or stops at its end: the pause panel
+// opening, not play.
+bool Pausing(const World& world) { return world.Paused() || world.PauseHeld(); }
 
 int Run() {
   // Declared before the world, which writes to it until its end.
@@ -43,6 +51,7 @@ int Run() {
     InputSample input;
     for (int i = 0; i < kFrames; ++i) {
       backend.PollInput(world, input);
+      input.focusLost = i % kFocusLostEvery == kFocusLostEvery / 2;
       player.Drive(input);
       const bool playingBefore = Playing();
       const std::uint64_t loadsBefore = world.SceneLoads();
@@ -58,7 +67,8 @@ int Run() {
       const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
       frameMs.push_back(ms);
       if (world.SceneLoads() != loadsBefore) loadMs.push_back(ms);
-      tally.AfterFrame(playingBefore && Playing() && world.SceneLoads() == loadsBefore, Playing(), allocations);
+      tally.AfterFrame(playingBefore && Playing() && world.SceneLoads() == loadsBefore, Playing(), allocations,
+                       Pausing(world));
     }
     tally.Finish();
   }
@@ -68,6 +78,8 @@ int Run() {
       .Field("games_started", static_cast<std::int64_t>(GameManager::counts.gamesStarted))
       .Field("steady_frames", static_cast<std::int64_t>(tally.steady.frames))
       .Field("allocations_per_steady_frame", tally.steady.PerFrame())
+      .Field("pause_frames", static_cast<std::int64_t>(tally.pause.frames))
+      .Field("allocations_per_pause", static_cast<double>(tally.pause.allocations) / (kFrames / kFocusLostEvery))
       .Field("other_frames", static_cast<std::int64_t>(tally.other.frames))
       .Field("allocations_per_other_frame", tally.other.PerFrame())
       .Field("frame_ms_median", bench::Percentile(frameMs, 0.5))

@@ -44,8 +44,13 @@ void BootGame(World& world, TempProfile& profile) {
   ServiceRegistry::Instance->Share().settings.cacheFolder = profile.Folder();
 }
 
-void SteadyFrameTally::AfterFrame(bool playedThrough, bool playingNow, std::size_t allocations) {
-  if (held_) (playingNow ? steady : other).Add(heldAllocations_);
+void SteadyFrameTally::AfterFrame(bool playedThrough, bool playingNow, std::size_t allocations, bool pausing) {
+  if (held_) (pausing ? pause : playingNow ? steady : other).Add(heldAllocations_);
+  if (pausing) {
+    held_ = false;
+    pause.Add(allocations);
+    return;
+  }
   held_ = playedThrough;
   if (!held_) other.Add(allocations);
   heldAllocations_ = allocations;

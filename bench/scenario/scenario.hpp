@@ -38,8 +38,8 @@ class TempProfile {
 // and writing its screenshots there.
 void BootGame(World& world, TempProfile& profile);
 
-// Each frame's heap allocations, sorted into frames of steady play and the
-// rest (menus, losses, scene loads). A lost ball takes its screenshot one
+// Each frame's heap allocations, sorted into frames of steady play, of the
+// pause panel and the rest (menus, losses, scene loads). A lost ball takes its screenshot one
 // frame before the state leaves Playing, so a frame is steady only if play
 // also goes on after it: each count waits one frame to be told which.
 class SteadyFrameTally {
@@ -55,13 +55,14 @@ class SteadyFrameTally {
   };
 
   // After each frame: whether play ran through the whole frame (playing
-  // before and after, no scene load), whether it is playing now, and the
-  // frame's allocations.
-  void AfterFrame(bool playedThrough, bool playingNow, std::size_t allocations);
+  // before and after, no scene load), whether it is playing now, the frame's
+  // allocations, and whether the game stood still in it or stops at its end
+  // (the pause panel opening, not play).
+  void AfterFrame(bool playedThrough, bool playingNow, std::size_t allocations, bool pausing = false);
   // The last frame, never told what came after it, counts as not steady.
   void Finish();
 
-  Tally steady, other;
+  Tally steady, pause, other;
 
  private:
   bool held_ = false;

@@ -2,12 +2,14 @@
 // bomb relaunched whenever it has gone, 60 balls and 20 items always falling.
 // Prints the timings last, as one JSON object on one line.
 #include <chrono>
+#include <numeric>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "alloc_counter.hpp"
 #include "field/ball_controller.hpp"
+#include "platform/collider.hpp"
 #include "field/boost_up_controller.hpp"
 #include "field/bullet_controller.hpp"
 #include "field/item_controller.hpp"
@@ -54,15 +56,22 @@ class StressDirector : public Component {
  private:
   float RandomX(const GameManager& game) { return GetWorld().random.Range(game.leftPoint, game.rightPoint); }
 
+  // Back to the top as a placement, not a move: with its collider off, so
+  // that the jump does not sweep through every bullet on the way.
+  static void Lift(Component& falling, Vec2 at) {
+    Collider* collider = falling.GetComponent<Collider>();
+    if (collider) collider->SetEnabled(false);
+    falling.GetTransform().SetPosition({at.x, at.y, 0});
+    if (collider) collider->SetEnabled(true);
+  }
+
   void KeepBalls(GameManager& game, float bottom) {
     int live = 0;
     for (BallController* ball : game.listBallControl) {
       if (!ball->Object().ActiveInHierarchy()) continue;
       ++live;
-      Transform& t = ball->GetTransform();
-      if (t.Position().y - ball->spRender->WorldBounds().size.y < bottom + 0.5f) {
-        t.SetPosition({RandomX(game), game.yPos, 0});
-      }
+      const Transform& t = ball->GetTransform();
+      if (t.Position().y - ball->spRender->WorldBounds().size.y < bottom + 0.5f) Lift(*ball, {RandomX(game), game.yPos});
     }
     Random& random = GetWorld().random;
     for (; live < kBalls; ++live) {
@@ -86,8 +95,8 @@ class StressDirector : public Component {
       for (ItemController* item : *pool) {
         if (!item->Object().ActiveInHierarchy()) continue;
         ++live;
-        Transform& t = item->GetTransform();
-        if (t.Position().y < bottom + 1.0f) t.SetPosition({RandomX(game), game.yPos, 0});
+        const Transform& t = item->GetTransform();
+        if (t.Position().y < bottom + 1.0f) Lift(*item, {RandomX(game), game.yPos});
       }
     }
     Random& random = GetWorld().random;
@@ -160,6 +169,7 @@ int Run() {
     if (bench::TraceRequested()) nf_bench::TraceAllocations(true);
     double bulletSum = 0;
     std::size_t updateAllocations = 0, drawAllocations = 0;
+    const PreferenceStore::CommitStats commitsBefore = prefs.Commits();
     for (int i = 0; i < kMeasuredFrames; ++i) {
       const std::size_t a0 = nf_bench::AllocationCount();
       const auto t0 = std::chrono::steady_clock::now();
@@ -175,6 +185,9 @@ int Run() {
       bulletSum += LiveBullets();
     }
     nf_bench::TraceAllocations(false);
+    const double updateMs = std::accumulate(update.begin(), update.end(), 0.0);
+    const double storeMs = (prefs.Commits().seconds - commitsBefore.seconds) * 1000;
+    const auto commits = static_cast<double>(prefs.Commits().commits - commitsBefore.commits);
     std::fprintf(stderr, "stress: allocations per frame: update %.2f, drawing %.2f\n",
                  static_cast<double>(updateAllocations) / kMeasuredFrames,
                  static_cast<double>(drawAllocations) / kMeasuredFrames);
@@ -191,6 +204,8 @@ int Run() {
         .Field("frame_ms_p99", bench::Percentile(frame, 0.99))
         .Field("live_bullets_mean", bulletSum / kMeasuredFrames)
         .Field("allocations_per_frame", static_cast<double>(allocations) / kMeasuredFrames)
+        .Field("store_commits_per_frame", commits / kMeasuredFrames)
+        .Field("store_share_of_update", updateMs > 0 ? storeMs / updateMs : 0)
         .EndObject();
     std::printf("%s\n", json.Text().c_str());
   }

@@ -107,6 +107,7 @@ int RunApp(const Options& options) {
     world.RunFrame(sample, backend->FrameDelta());
     backend->EndFrame(world);
     ++frames;
+    if (world.input.BackLeavesApp()) break;
     if (scripted && !script.AfterFrame(world, &error)) return Fail(error);
     if (scripted && script.Finished()) break;
   }

@@ -52,6 +52,12 @@ void Autoplay::Drive(InputSample& sample) {
     finger_ = Finger::Up;
     return;
   }
+  // The window lost focus under the bot: it plays on.
+  if (SceneObject* resume = world_.Ui().FindByName("ResumeButton"); resume && resume->ActiveInHierarchy()) {
+    TapObject(sample, resume);
+    finger_ = Finger::Up;
+    return;
+  }
   switch (game->GameState()) {
     case GameState::Prepare: Tap(sample, "PlayButton", 20); break;
     case GameState::Playing:

@@ -1,7 +1,7 @@
 // A simple built-in player for --autoplay: taps play, steers the ship under
 // the most dangerous ball by dragging like a finger, launches weapons when the
-// field is crowded, takes the revive offer, closes interstitials, and taps
-// restart after a loss.
+// field is crowded, takes the revive offer, closes interstitials, resumes a
+// paused game, and taps restart after a loss.
 #pragma once
 #include <cstdint>
 #include <string_view>

@@ -18,6 +18,25 @@ namespace {
 
 constexpr int kDefaultWaitForFrames = 600;
 
+// The keys a script can press, and the press each one is in a frame's sample.
+struct ScriptKey {
+  const char* name;
+  bool InputSample::*press;
+};
+constexpr ScriptKey kScriptKeys[] = {
+    {"enter", &InputSample::enter},
+    {"backspace", &InputSample::backspace},
+    {"p", &InputSample::pause},
+    {"escape", &InputSample::back},
+};
+
+const ScriptKey* FindScriptKey(const std::string& name) {
+  for (const ScriptKey& key : kScriptKeys) {
+    if (name == key.name) return &key;
+  }
+  return nullptr;
+}
+
 bool ParseNumber(const std::string& word, float& out) {
   const char* end = word.data() + word.size();
   const auto [ptr, ec] = std::from_chars(word.data(), end, out);
@@ -111,7 +130,12 @@ bool ScriptRunner::ParseLine(const std::string& line, int number, const std::str
   if (verb == "key") {
     out.kind = Kind::Key;
     in >> out.text;
-    return out.text == "enter" || out.text == "backspace" ? true : bad("key needs enter or backspace");
+    return FindScriptKey(out.text) ? true : bad("key needs enter, backspace, p or escape");
+  }
+  if (verb == "focus") {
+    out.kind = Kind::FocusLost;
+    in >> a;
+    return a == "lost" ? true : bad("focus needs 'lost'");
   }
   if (verb == "screenshot") {
     out.kind = Kind::Screenshot;
@@ -149,6 +173,8 @@ void ScriptRunner::Advance() {
 bool ScriptRunner::Drive(World& world, InputSample& sample, std::string* error) {
   sample.pointerPressed = false;
   sample.typedText = {};
+  // Text entry is the script's alone; the pause, back and focus events of a
+  // window still reach the game, so a scripted run can be paused by hand.
   sample.enter = sample.backspace = false;
   while (next_ < steps_.size()) {
     const Step& step = steps_[next_];
@@ -209,8 +235,11 @@ bool ScriptRunner::Drive(World& world, InputSample& sample, std::string* error) 
         Advance();
         return true;
       case Kind::Key:
-        sample.enter = step.text == "enter";
-        sample.backspace = step.text == "backspace";
+        sample.*FindScriptKey(step.text)->press = true;
+        Advance();
+        return true;
+      case Kind::FocusLost:
+        sample.focusLost = true;
         Advance();
         return true;
       case Kind::Screenshot:

@@ -10,7 +10,9 @@
 //   wait-for NAME [FRAMES]     wait until the named element is on screen (at most
 //                              FRAMES frames, and no less than FRAMES/60 seconds)
 //   type TEXT                  type text into the focused field
-//   key enter|backspace        press a key
+//   key enter|backspace|p|escape  press a key (p pauses; escape is back)
+//   focus lost                 the window loses focus, as when the player
+//                              switches away
 //   screenshot FILE            save the screen as PNG
 #pragma once
 #include <chrono>
@@ -39,7 +41,7 @@ class ScriptRunner {
   bool Finished() const { return next_ >= steps_.size() && phase_ == 0; }
 
  private:
-  enum class Kind : std::uint8_t { Tap, TapAt, Drag, Wait, WaitFor, Type, Key, Screenshot };
+  enum class Kind : std::uint8_t { Tap, TapAt, Drag, Wait, WaitFor, Type, Key, FocusLost, Screenshot };
   struct Step {
     Kind kind;
     int line;

@@ -8,6 +8,7 @@
 #include "flow/game_manager.hpp"
 #include "platform/camera.hpp"
 #include "platform/collider.hpp"
+#include "platform/render_system.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/sprite_renderer.hpp"
 #include "platform/world.hpp"
@@ -71,6 +72,7 @@ Sequence BallController::SetGameOver() {
   StartSequence(ServiceRegistry::Instance->Share().CaptureScreenshot());
   co_await NextFrame();
   DisableObject();
+  GetWorld().Render().Shake().Kick(GetWorld().time.Now(), kLostBallShake);
   GameManager& game = *GameManager::Instance;
   // Two balls can sink in the same frame; the first one decides, and the
   // second neither replays the game-over cue nor overrules that decision.

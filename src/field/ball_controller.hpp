@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/component.hpp"
+#include "platform/screen_shake.hpp"
 #include "platform/sequence.hpp"
 
 namespace nf {
@@ -42,6 +43,9 @@ class BallController : public Component {
   static constexpr float kFlashSeconds = 0.06f;
   static constexpr float kNumberPop = 1.35f;
   static constexpr float kNumberPopSeconds = 0.12f;
+  // Eye only: the lost ball's explosion jolts the drawn field, harder and
+  // longer than any burst in play.
+  static constexpr ShakeKick kLostBallShake{0.03f, 0.45f};
 
   // True from the frame in which the ball's lower edge is on screen; false
   // again once the ball is disabled. Bullets ask it before they count a hit.

@@ -9,6 +9,7 @@
 #include "flow/game_manager.hpp"
 #include "platform/camera.hpp"
 #include "platform/collider.hpp"
+#include "platform/particle_system.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/sprite_renderer.hpp"
 #include "platform/world.hpp"
@@ -78,6 +79,7 @@ void ItemController::OnContactBegin(Collider& other) {
   if (itemType == ItemType::COIN) {
     stopFalling = true;
     ServiceRegistry::Instance->Coins().Add(1);
+    if (sparkle) sparkle->Play();
     StartSequence(MoveToCoinImg());
     return;
   }

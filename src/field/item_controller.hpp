@@ -10,6 +10,7 @@
 
 namespace nf {
 
+class ParticleSystem;
 class SpriteRenderer;
 
 class ItemController : public Component {
@@ -33,6 +34,9 @@ class ItemController : public Component {
   // Template: the item's own SpriteRenderer (world bounds). Taken from the
   // item's object by MoveDown when left unset.
   SpriteRenderer* spRender = nullptr;
+  // Template, coins only: the sparkle a pickup plays where the coin is taken.
+  // Eye only; none on power-ups.
+  ParticleSystem* sparkle = nullptr;
   // Set when a coin is collected, so that its fall ends; cleared by MoveDown.
   bool stopFalling = false;
 

@@ -8,6 +8,7 @@
 #include "field/item_controller.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/particle_system.hpp"
+#include "platform/render_system.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/world.hpp"
@@ -43,6 +44,19 @@ void ReservePool(std::vector<T*>& list, const SceneObject* templ, Scene& scene, 
 }
 
 Vec3 Flat(Vec3 p) { return {p.x, p.y, 0}; }
+
+// Several balls bursting within a few frames (a weapon sweeping through a
+// row, a volley finishing a cluster) jolt the drawn field; one at a time does
+// not, or steady play would tremble all game long.
+constexpr int kMassExplosionBalls = 3;
+constexpr double kMassExplosionWindow = 0.1;
+constexpr ShakeKick kMassExplosionShake{0.012f, 0.25f};
+
+void ShakeForMassExplosion(World& world) {
+  ScreenShake& shake = world.Render().Shake();
+  const double now = world.time.Now();
+  if (shake.CountImpact(now, kMassExplosionWindow) >= kMassExplosionBalls) shake.Kick(now, kMassExplosionShake);
+}
 
 // A weapon launch: the weapon object, how to read its stock and how to change it.
 struct Launch {
@@ -124,6 +138,7 @@ void GameManager::PlayBallExplode(Vec3 position) {
   par->Object().SetActive(true);
   par->Object().transform.SetPosition(Flat(position));
   StartSequence(PlayBallExplodeParticle(par));
+  ShakeForMassExplosion(GetWorld());
 }
 
 // Owned by GameManager, not by the effect, so nothing done to the effect

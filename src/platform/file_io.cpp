@@ -5,9 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace nf {
@@ -62,19 +63,38 @@ bool WriteFully(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
+constexpr const char* kTemporaryMark = ".tmp-";
+
 // The temporary name must be in the same folder: rename is atomic only
-// within one file system.
-std::string TemporaryNameFor(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  return path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+// within one file system. mkstemp's letters make it unique even when a killed
+// run's file is still there under a process id that came round again.
+int MakeTemporaryBeside(const std::string& path, std::string& name) {
+  name.reserve(path.size() + 16);
+  name.assign(path);
+  name.append(kTemporaryMark);
+  name.append("XXXXXX");
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) fchmod(fd, 0644);
+  return fd;
+}
+
+void SetReason(std::string* error, const char* reason) {
+  if (error) error->assign(reason);
+}
+
+// Whether `path` is a regular file or nothing at all: what a save may replace.
+bool Replaceable(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+  return S_ISREG(info.st_mode);
 }
 
 // Makes the rename itself survive a power cut; a folder that cannot be
 // opened (some file systems) is not an error, since the data is already safe.
 void SyncParentFolder(const std::string& path) {
-  std::string parent = std::filesystem::path(path).parent_path().string();
-  if (parent.empty()) parent = ".";
-  FileDescriptor folder(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const char* folderName = parent.empty() ? "." : parent.c_str();
+  FileDescriptor folder(open(folderName, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.valid()) fsync(folder.get());
 }
 
@@ -90,17 +110,41 @@ std::optional<std::vector<uint8_t>> ReadAllBytes(const std::string& path) {
   return bytes;
 }
 
-bool WriteAllBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string temporary = TemporaryNameFor(path);
-  FileDescriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (!file.valid()) return false;
-  const bool written = WriteFully(file.get(), bytes.data(), bytes.size()) && fsync(file.get()) == 0;
-  if (!file.Close() || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+bool WriteAllBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+  if (!Replaceable(path)) {
+    SetReason(error, "it is not a regular file, and only a regular file is replaced");
+    return false;
+  }
+  std::string temporary;
+  FileDescriptor file(MakeTemporaryBeside(path, temporary));
+  if (!file.valid()) {
+    SetReason(error, std::strerror(errno));
+    return false;
+  }
+  bool written = WriteFully(file.get(), bytes.data(), bytes.size()) && fsync(file.get()) == 0;
+  const int writeErrno = errno;
+  written = file.Close() && written;
+  // Looked at again just before the rename: something may have taken its place.
+  if (!written || !Replaceable(path) || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    SetReason(error, written ? "it is not a regular file, or it cannot be replaced" : std::strerror(writeErrno));
     unlink(temporary.c_str());
     return false;
   }
   SyncParentFolder(path);
   return true;
+}
+
+void RemoveStaleTemporaries(const std::string& path) {
+  const std::filesystem::path target(path);
+  const std::string prefix = target.filename().string() + kTemporaryMark;
+  std::error_code ec;
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 && entry.is_regular_file(ec)) {
+      std::filesystem::remove(entry.path(), ec);
+    }
+  }
 }
 
 }  // namespace nf

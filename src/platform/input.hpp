@@ -16,6 +16,13 @@ struct InputSample {
   std::string_view typedText;
   bool backspace = false;
   bool enter = false;
+  // Presses of this frame: the pause key (P) and back (Escape, a phone's
+  // back button).
+  bool pause = false;
+  bool back = false;
+  // The player left the game this frame: the window lost focus or was
+  // hidden, or the app went to the background.
+  bool focusLost = false;
 };
 
 class Input {
@@ -33,7 +40,15 @@ class Input {
     typedText_ = sample.typedText;
     backspace_ = sample.backspace;
     enter_ = sample.enter;
+    pause_ = sample.pause;
+    back_ = sample.back;
+    backTaken_ = false;
+    focusLost_ = sample.focusLost;
   }
+
+  // The game sees a pointer held through a pause as pressed again on the
+  // frame play resumes, so a drag starts over from where the finger is now.
+  void PressAgainIfHeld() { pointerDown_ = pointerDown_ || pointerHeld_; }
 
   bool PointerDown() const { return pointerDown_; }
   bool PointerHeld() const { return pointerHeld_; }
@@ -48,6 +63,14 @@ class Input {
   std::string_view TypedText() const { return typedText_; }
   bool Backspace() const { return backspace_; }
   bool Enter() const { return enter_; }
+  bool PauseKey() const { return pause_; }
+  bool FocusLost() const { return focusLost_; }
+
+  // Back goes to whichever screen takes it this frame; a back that nobody
+  // takes leaves the app, as a phone's back button does on its first screen.
+  bool Back() const { return back_; }
+  void TakeBack() { backTaken_ = true; }
+  bool BackLeavesApp() const { return back_ && !backTaken_; }
 
  private:
   bool pointerDown_ = false, pointerHeld_ = false, pointerUp_ = false;
@@ -55,6 +78,7 @@ class Input {
   bool fireDown_ = false, fireHeld_ = false, fireUp_ = false;
   std::string_view typedText_;
   bool backspace_ = false, enter_ = false;
+  bool pause_ = false, back_ = false, backTaken_ = false, focusLost_ = false;
 };
 
 }  // namespace nf

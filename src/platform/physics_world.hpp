@@ -44,8 +44,8 @@ class PhysicsWorld {
   // Every such collider, in no particular order; `out` is emptied first.
   int OverlapCircleAll(Vec2 center, float radius, unsigned layerMask, std::vector<Collider*>& out);
 
-  // The pairs of colliders whose boxes overlapped at the last step (touching
-  // or not), for benchmarks.
+  // The pairs of colliders whose boxes, each round its sweep, overlapped at
+  // the last step (touching or not), for benchmarks.
   int ContactCount() const;
 
  private:

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum StatementId { kGetInt, kGetText, kHasKey, kSetInt, kSetText, kDelete, kStatementIdCount };
+enum StatementId { kGetInt, kGetText, kHasKey, kSetInt, kSetText, kDelete, kBegin, kCommit, kRollback, kStatementIdCount };
 
 // The NULL column of the other kind is what makes a key hold one value at a time.
 constexpr const char* kStatementSql[] = {
@@ -33,22 +34,34 @@ constexpr const char* kStatementSql[] = {
     "INSERT INTO preferences(key, int_value, text_value) VALUES(?1, NULL, ?2) "
     "ON CONFLICT(key) DO UPDATE SET int_value = NULL, text_value = excluded.text_value",
     "DELETE FROM preferences WHERE key = ?1",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
 };
 static_assert(sizeof(kStatementSql) / sizeof(kStatementSql[0]) == kStatementIdCount);
 
 constexpr const char* kCreateTableSql =
     "CREATE TABLE IF NOT EXISTS preferences(key TEXT PRIMARY KEY, int_value INTEGER, text_value TEXT)";
 
-// Connection settings are not stored in the file (synchronous, autocheckpoint),
-// so they are applied on every open. NORMAL in WAL mode keeps every commit
-// across a killed process; only a power cut can lose the last ones.
+// Connection settings are not stored in the file (locking, synchronous,
+// autocheckpoint), so they are applied on every open. NORMAL in WAL mode
+// keeps every commit across a killed process; only a power cut can lose the
+// last ones. The exclusive locking mode, set before the first WAL access,
+// keeps the lock from the first write to the close: no lock calls and no
+// shared-memory index per commit, and no second writer ever.
 constexpr const char* kConnectionSql[] = {
+    "PRAGMA locking_mode=EXCLUSIVE",
+    // Only a new database takes it: a commit writes one page of the log, and
+    // a small page is a small write.
+    "PRAGMA page_size=1024",
     "PRAGMA journal_mode=WAL",
     "PRAGMA synchronous=NORMAL",
     "PRAGMA wal_autocheckpoint=0",
 };
 
-constexpr int kBusyTimeoutMs = 1000;
+// Takes the write lock at open, so that a second game on the folder is
+// refused before it shows anything, never halfway through a game.
+constexpr const char* kTakeLockSql = "BEGIN IMMEDIATE; COMMIT";
 
 void SetError(std::string* error, std::string message) {
   if (error != nullptr) *error = std::move(message);
@@ -75,18 +88,8 @@ class StatementUse {
   StatementUse(const StatementUse&) = delete;
   StatementUse& operator=(const StatementUse&) = delete;
 
-  // True when a row came back; a failure other than "no row" is reported,
-  // since the game has no other way to learn of it.
-  bool Step(std::string_view key, const char* action) {
-    const int rc = sqlite3_step(statement_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) {
-      std::fprintf(stderr, "Could not %s preference '%.*s': %s.\n", action, static_cast<int>(key.size()),
-                   key.data() != nullptr ? key.data() : "", sqlite3_errmsg(sqlite3_db_handle(statement_)));
-    }
-    return false;
-  }
-  sqlite3_stmt* get() const { return statement_; }
+  // True when the statement ran to its end (a write that took).
+  bool Done() { return sqlite3_step(statement_) == SQLITE_DONE; }
 
  private:
   sqlite3_stmt* statement_;
@@ -184,13 +187,21 @@ class PreferenceConnection {
       message_ = "The preference database '" + path_ + "' cannot be written.";
       return Outcome::kFailed;
     }
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    int rc = sqlite3_exec(db_, kCreateTableSql, nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) rc = PrepareStatements();
+    // A frame never waits on the store: a lock held elsewhere is an answer.
+    sqlite3_busy_timeout(db_, 0);
+    int rc = SQLITE_OK;
     for (const char* sql : kConnectionSql) {
       if (rc == SQLITE_OK) rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kTakeLockSql, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kCreateTableSql, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = PrepareStatements();
     if (rc == SQLITE_OK) return Outcome::kOpened;
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+      message_ = "Another game is already using the data folder of '" + path_ +
+                 "': close it first, or give this one its own folder with --data-dir.";
+      return Outcome::kFailed;
+    }
     const Outcome outcome = Fail();
     return IsUnreadable(rc) ? Outcome::kUnreadable : outcome;
   }
@@ -307,8 +318,13 @@ bool PreferenceStore::EnsureWritableDir(const std::string& dir, std::string* err
   return true;
 }
 
+// Room for the keys a game writes in one frame, so a steady frame's writes
+// take no memory.
+constexpr std::size_t kPendingRoom = 64;
+
 PreferenceStore::PreferenceStore(std::string path, sqlite3* db, const Statements& statements)
     : path_(std::move(path)), db_(db), statements_(statements) {
+  pending_.reserve(kPendingRoom);
   LoadCache();
 }
 
@@ -334,15 +350,15 @@ void PreferenceStore::LoadCache() {
   sqlite3_finalize(all);
 }
 
-PreferenceStore::CachedValue& PreferenceStore::CacheSlot(std::string_view key) {
+PreferenceStore::Cache::value_type& PreferenceStore::CacheSlot(std::string_view key) {
   // Only a key written for the first time allocates.
-  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
-  return cache_.emplace(std::string(key), CachedValue{}).first->second;
+  if (auto it = cache_.find(key); it != cache_.end()) return *it;
+  return *cache_.emplace(std::string(key), CachedValue{}).first;
 }
 
 PreferenceStore::~PreferenceStore() {
-  for (sqlite3_stmt* statement : statements_) sqlite3_finalize(statement);
   Checkpoint();
+  for (sqlite3_stmt* statement : statements_) sqlite3_finalize(statement);
   sqlite3_close_v2(db_);
 }
 
@@ -361,14 +377,13 @@ int64_t PreferenceStore::GetInt64(std::string_view key, int64_t fallback) const 
 }
 
 void PreferenceStore::SetInt64(std::string_view key, int64_t value) {
-  sqlite3_stmt* statement = statements_[kSetInt];
-  sqlite3_bind_int64(statement, 2, value);
-  RunWrite(statement, key);
-  CachedValue& slot = CacheSlot(key);
+  Cache::value_type& entry = CacheSlot(key);
+  CachedValue& slot = entry.second;
   slot.present = true;
   slot.isText = false;
   slot.number = value;
   slot.text.clear();
+  Changed(entry);
 }
 
 std::string PreferenceStore::GetString(std::string_view key, std::string_view fallback) const {
@@ -377,14 +392,13 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view fa
 }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
-  sqlite3_stmt* statement = statements_[kSetText];
-  BindText(statement, 2, value);
-  RunWrite(statement, key);
-  CachedValue& slot = CacheSlot(key);
+  Cache::value_type& entry = CacheSlot(key);
+  CachedValue& slot = entry.second;
   slot.present = true;
   slot.isText = true;
   slot.number = 0;
   slot.text.assign(value.data() != nullptr ? value.data() : "", value.size());
+  Changed(entry);
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const {
@@ -399,22 +413,93 @@ void PreferenceStore::ReserveKey(std::string_view key) {
   cache_.emplace(std::string(key), std::move(slot));
 }
 
+// Every row of the table is in the read copy, so a key it lacks is not stored.
+// A deleted key keeps its slot, empty, until its delete is committed.
 void PreferenceStore::DeleteKey(std::string_view key) {
-  RunWrite(statements_[kDelete], key);
-  if (const auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
+  const auto it = cache_.find(key);
+  if (it == cache_.end() || !it->second.present) return;
+  it->second.present = false;
+  it->second.isText = false;
+  it->second.number = 0;
+  it->second.text.clear();
+  Changed(*it);
 }
 
 void PreferenceStore::Checkpoint() {
+  CommitPending();
   const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     std::fprintf(stderr, "Preference database '%s' checkpoint failed: %s.\n", path_.c_str(), sqlite3_errmsg(db_));
   }
 }
 
-// Outside a transaction, each step is its own committed transaction.
-void PreferenceStore::RunWrite(sqlite3_stmt* statement, std::string_view key) {
-  StatementUse use(statement, key);
-  use.Step(key, "write");
+void PreferenceStore::BeginBatch() { batching_ = true; }
+
+void PreferenceStore::EndBatch() {
+  batching_ = false;
+  CommitPending();
+}
+
+bool PreferenceStore::Flush() { return CommitPending(); }
+
+void PreferenceStore::Changed(Cache::value_type& entry) {
+  if (!entry.second.pending) {
+    entry.second.pending = true;
+    pending_.push_back(&entry);
+  }
+  if (!batching_) CommitPending();
+}
+
+// All pending writes in one transaction, or none: a commit that fails half
+// way leaves every one of them pending, to be tried again as a whole.
+bool PreferenceStore::CommitPending() {
+  if (pending_.empty()) return true;
+  const auto start = std::chrono::steady_clock::now();
+  bool ok = CommitAll();
+  ++commitStats_.commits;
+  commitStats_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return ok;
+}
+
+bool PreferenceStore::CommitAll() {
+  bool ok = RunStatement(kBegin);
+  for (std::size_t i = 0; ok && i < pending_.size(); ++i) ok = WriteEntry(*pending_[i]);
+  if (ok) ok = RunStatement(kCommit);
+  if (!ok) {
+    const std::string reason = sqlite3_errmsg(db_);
+    if (!sqlite3_get_autocommit(db_)) RunStatement(kRollback);
+    if (!savingFails_) {
+      std::fprintf(stderr, "Could not save progress to '%s' (%s); it is kept and saved again as soon as it can be.\n",
+                   path_.c_str(), reason.c_str());
+    }
+    savingFails_ = true;
+    return false;
+  }
+  for (Cache::value_type* entry : pending_) entry->second.pending = false;
+  pending_.clear();
+  if (savingFails_) std::fprintf(stderr, "Progress is saved to '%s' again.\n", path_.c_str());
+  savingFails_ = false;
+  return true;
+}
+
+bool PreferenceStore::WriteEntry(const Cache::value_type& entry) {
+  const CachedValue& slot = entry.second;
+  if (!slot.present) return StatementUse(statements_[kDelete], entry.first).Done();
+  sqlite3_stmt* statement = statements_[slot.isText ? kSetText : kSetInt];
+  StatementUse use(statement, entry.first);
+  if (slot.isText) {
+    BindText(statement, 2, slot.text);
+  } else {
+    sqlite3_bind_int64(statement, 2, slot.number);
+  }
+  return use.Done();
+}
+
+bool PreferenceStore::RunStatement(int id) {
+  sqlite3_stmt* statement = statements_[static_cast<std::size_t>(id)];
+  const bool done = sqlite3_step(statement) == SQLITE_DONE;
+  sqlite3_reset(statement);
+  return done;
 }
 
 }  // namespace nf

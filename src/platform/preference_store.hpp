@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -21,7 +22,14 @@ namespace nf {
 //
 // Reads are served from a copy of the table kept in memory and updated by
 // every write, so the game may read a value every frame without touching
-// SQLite; this process is the only writer of its store.
+// SQLite. The store holds its database's lock from open to close: this
+// process is the only writer, a second game on the same folder is refused at
+// open, and a commit makes no lock calls.
+//
+// A write commits at once, or with the other writes of its frame while a
+// frame batch is open. A write that cannot be committed (a full disk, a
+// failing device) is not forgotten: the read copy keeps the new value and the
+// store commits it again with the next write or flush until it succeeds.
 class PreferenceStore {
  public:
   // Opens (or creates) the database at `path`, creating its folder. A file that
@@ -55,7 +63,28 @@ class PreferenceStore {
   // Folds the write-ahead log back into the database and truncates it. The
   // automatic checkpoint is off because it stalls a frame every ~1000 writes;
   // the game calls this at calm moments instead (and closing does it too).
+  // Pending writes are committed first.
   void Checkpoint();
+
+  // While a batch is open, writes wait for EndBatch, which commits them all
+  // in one transaction: a frame that raises the best score five times makes
+  // one commit. Batches do not nest.
+  void BeginBatch();
+  void EndBatch();
+  // Commits every pending write in one transaction. False when the commit
+  // failed; the writes stay pending.
+  bool Flush();
+  // Writes made but not stored yet (after a failed commit).
+  int PendingWrites() const { return static_cast<int>(pending_.size()); }
+  // True from a failed commit until a commit succeeds again.
+  bool SavingFails() const { return savingFails_; }
+
+  // Commits made and the time they took, for benchmarks.
+  struct CommitStats {
+    int64_t commits = 0;
+    double seconds = 0;
+  };
+  const CommitStats& Commits() const { return commitStats_; }
 
   const std::string& Path() const { return path_; }
 
@@ -65,25 +94,37 @@ class PreferenceStore {
 
   // Prepared once at open and reused, so that a steady write or read does not
   // parse SQL or allocate; the order is the statement table in the .cpp.
-  static constexpr int kStatementCount = 6;
+  static constexpr int kStatementCount = 9;
   using Statements = std::array<sqlite3_stmt*, kStatementCount>;
 
-  PreferenceStore(std::string path, sqlite3* db, const Statements& statements);
-  void RunWrite(sqlite3_stmt* statement, std::string_view key);
-  void LoadCache();
-
   struct CachedValue {
-    bool present = true;  // false: a reserved slot, no value yet
+    bool present = true;  // false: a reserved slot or a deleted key, no value
     bool isText = false;
+    bool pending = false;  // changed since the last successful commit
     int64_t number = 0;
     std::string text;
   };
-  CachedValue& CacheSlot(std::string_view key);
+  using Cache = std::map<std::string, CachedValue, std::less<>>;
+
+  PreferenceStore(std::string path, sqlite3* db, const Statements& statements);
+  void LoadCache();
+  Cache::value_type& CacheSlot(std::string_view key);
+  // Marks the slot as changed and commits it unless a batch is open.
+  void Changed(Cache::value_type& entry);
+  bool CommitPending();
+  bool CommitAll();
+  bool WriteEntry(const Cache::value_type& entry);
+  bool RunStatement(int id);
 
   std::string path_;
   sqlite3* db_;
   Statements statements_;
-  std::map<std::string, CachedValue, std::less<>> cache_;
+  Cache cache_;
+  // Entries of cache_ with pending set; map nodes never move.
+  std::vector<Cache::value_type*> pending_;
+  bool batching_ = false;
+  bool savingFails_ = false;
+  CommitStats commitStats_;
 };
 
 }  // namespace nf

@@ -30,7 +30,8 @@ RenderSystem::RenderSystem(World& world) : world_(world) {
   drawables_.reserve(1024);
   spritesToPrepare_.reserve(256);
   order_.reserve(1024);
-  particles_.reserve(64);
+  // Every live coin keeps its sparkle registered, beside the bursts in flight.
+  particles_.reserve(256);
 }
 
 RenderSystem::~RenderSystem() = default;
@@ -85,13 +86,17 @@ void RenderSystem::DrawFrame(DrawContext& ctx) {
   ctx.SetOffset({});
   DrawBackground(ctx, camera);
   if (camera) {
-    ctx.SetOffset(worldOffset);
+    ctx.SetOffset(WorldDrawOffset());
     DrawWorld(ctx, *camera);
     ctx.SetOffset({});
   }
   if (drawUi) drawUi(ctx);
   ctx.SetOffset(savedOffset);
   ++framesDrawn_;
+}
+
+Vec2 RenderSystem::WorldDrawOffset() const {
+  return worldOffset + shake_.Offset(world_.time.Now(), static_cast<float>(world_.screen.width));
 }
 
 void RenderSystem::DrawBackground(DrawContext& ctx, const Camera* camera) {

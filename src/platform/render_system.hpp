@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/math.hpp"
+#include "platform/screen_shake.hpp"
 #include "platform/sprite.hpp"
 
 namespace nf {
@@ -43,6 +44,10 @@ class RenderSystem {
   std::function<void(DrawContext&)> drawUi;
   // Shakes the world's sprites and particles on screen only (pixels).
   Vec2 worldOffset;
+  // Kicked by explosions; its offset adds to worldOffset in every drawn frame.
+  ScreenShake& Shake() { return shake_; }
+  // What the world pass is moved by at this moment of world time, in pixels.
+  Vec2 WorldDrawOffset() const;
 
   // Enabled drawables register; equal sorting orders draw in registration order.
   void Add(WorldDrawable& drawable);
@@ -83,6 +88,7 @@ class RenderSystem {
   void DrawWorld(DrawContext& ctx, const Camera& camera);
 
   World& world_;
+  ScreenShake shake_;
   std::vector<Entry> drawables_;  // registration order
   std::vector<Ordered> order_;    // reused every frame
   std::vector<ParticleSystem*> particles_;

@@ -20,6 +20,13 @@ bool SceneObject::ActiveInHierarchy() const {
   return true;
 }
 
+bool SceneObject::RunsWhilePaused() const {
+  for (const SceneObject* o = this; o; o = o->parent_) {
+    if (o->runsWhilePaused_) return true;
+  }
+  return false;
+}
+
 void SceneObject::SetActive(bool active) {
   if (active_ == active || destroyed_) return;
   active_ = active;

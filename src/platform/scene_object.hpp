@@ -33,6 +33,11 @@ class SceneObject {
   bool ActiveInHierarchy() const;
   void SetActive(bool active);
   bool Destroyed() const { return destroyed_; }
+  // Marks this object and everything under it as living on while the world
+  // is paused (World::Paused): its components keep their frame calls,
+  // sequences and delayed calls, timed by Time::UnpausedNow.
+  void SetRunsWhilePaused(bool runs) { runsWhilePaused_ = runs; }
+  bool RunsWhilePaused() const;
   // Ends this object and its children at once: no further calls, out of
   // every search; the memory goes at the end of the frame.
   void DestroyNow();
@@ -104,6 +109,7 @@ class SceneObject {
   int layer_ = 0;
   bool active_ = true;
   bool destroyed_ = false;
+  bool runsWhilePaused_ = false;
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -12,6 +12,7 @@
 
 namespace nf {
 
+class Component;
 class Sequencer;
 
 struct SequenceHandle {
@@ -45,9 +46,11 @@ class Sequence {
  public:
   struct promise_type {
     Sequencer* sequencer = nullptr;
+    Component* owner = nullptr;
     WaitKind wait = WaitKind::None;
     std::uint64_t waitFrame = 0;
     double resumeAt = 0;
+    bool onUnpausedClock = false;  // resumeAt is on Time::UnpausedNow
     bool running = false;
     bool cancelled = false;
 

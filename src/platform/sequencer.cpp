@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "platform/component.hpp"
+#include "platform/scene_object.hpp"
 
 namespace nf {
 namespace {
@@ -22,7 +23,8 @@ coro::suspend_always Sequence::promise_type::await_transform(NextFrame) {
 coro::suspend_always Sequence::promise_type::await_transform(Seconds s) {
   wait = WaitKind::Seconds;
   waitFrame = sequencer->Frame();
-  resumeAt = sequencer->Now() + static_cast<double>(s.seconds);
+  onUnpausedClock = owner->Object().RunsWhilePaused();
+  resumeAt = sequencer->NowFor(*owner) + static_cast<double>(s.seconds);
   return {};
 }
 
@@ -95,6 +97,7 @@ SequenceHandle Sequencer::Start(Component& owner, Sequence sequence) {
   ++live_;
   Link(slot, owner);
   handle.promise().sequencer = this;
+  handle.promise().owner = &owner;
   const SequenceHandle result{slot, slots_[slot].generation};
   order_.push_back({slot, result.generation});
   Resume(slot);
@@ -147,6 +150,14 @@ void Sequencer::StopAll(Component& owner) {
   }
 }
 
+double Sequencer::NowFor(const Component& owner) const {
+  return owner.Object().RunsWhilePaused() ? unpausedNow_ : now_;
+}
+
+bool Sequencer::IsPausedFor(const Component& owner) const {
+  return paused_ && !owner.Object().RunsWhilePaused();
+}
+
 template <typename Ready>
 void Sequencer::RunPass(Ready ready) {
   // Sequences started during the pass already ran their first step.
@@ -156,7 +167,7 @@ void Sequencer::RunPass(Ready ready) {
     const Slot& s = slots_[entry.slot];
     if (!s.live || s.generation != entry.generation) continue;
     const auto& promise = s.handle.promise();
-    if (promise.running || promise.cancelled || !ready(promise)) continue;
+    if (promise.running || promise.cancelled || !ready(promise) || IsPausedFor(*s.owner)) continue;
     Resume(entry.slot);
   }
 }
@@ -165,7 +176,8 @@ void Sequencer::RunDue() {
   RunPass([this](const Sequence::promise_type& p) {
     if (p.waitFrame >= frame_) return false;
     if (p.wait == WaitKind::NextFrame) return true;
-    return p.wait == WaitKind::Seconds && now_ + kSecondsTolerance >= p.resumeAt;
+    const double now = p.onUnpausedClock ? unpausedNow_ : now_;
+    return p.wait == WaitKind::Seconds && now + kSecondsTolerance >= p.resumeAt;
   });
 }
 

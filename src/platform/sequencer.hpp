@@ -25,9 +25,14 @@ class Sequencer {
   void StopAll(Component& owner);
   bool IsRunning(SequenceHandle handle) const;
 
-  void SetClock(std::uint64_t frame, double now) {
+  // While paused only the sequences of owners that run while paused
+  // (SceneObject::RunsWhilePaused) take steps; theirs wait on `unpausedNow`,
+  // everyone else's on `now`, the game's clock.
+  void SetClock(std::uint64_t frame, double now, double unpausedNow, bool paused) {
     frame_ = frame;
     now_ = now;
+    unpausedNow_ = unpausedNow;
+    paused_ = paused;
   }
   // Resumes the sequences whose frame or seconds wait is over.
   void RunDue();
@@ -37,6 +42,9 @@ class Sequencer {
   std::size_t LiveCount() const { return live_; }
   std::uint64_t Frame() const { return frame_; }
   double Now() const { return now_; }
+  // The clock that `owner`'s waits are timed by.
+  double NowFor(const Component& owner) const;
+  bool IsPausedFor(const Component& owner) const;
   bool InEndOfFramePass() const { return inEndOfFrame_; }
 
  private:
@@ -68,6 +76,8 @@ class Sequencer {
   std::size_t live_ = 0;
   std::uint64_t frame_ = 0;
   double now_ = 0;
+  double unpausedNow_ = 0;
+  bool paused_ = false;
   bool inEndOfFrame_ = false;
 };
 

@@ -17,6 +17,11 @@ class UIText : public Component {
   TextAlign align = TextAlign::Center;
   float outline = 0;  // reference px, 0 for none
   Color outlineColor{0, 0, 0, 0.8f};
+  // A dark copy drawn first, `shadow` reference px down and to the right
+  // (0 for none), outline and all: a big number stays readable over a
+  // bright ball passing under it.
+  float shadow = 0;
+  Color shadowColor{0.02f, 0.02f, 0.08f, 0.75f};
 
   // `rect` in screen pixels; `scale` turns reference px into screen px.
   void Draw(DrawContext& ctx, const ScreenRect& rect, float scale) const;

@@ -40,7 +40,22 @@ World::~World() {
   persistent_.reset();
 }
 
-void World::SetAudio(AudioOutput* audio) { audio_ = audio ? audio : silentAudio_.get(); }
+void World::SetAudio(AudioOutput* audio) {
+  audio_ = audio ? audio : silentAudio_.get();
+  ApplySoundMute();
+}
+
+void World::SetSoundMuted(bool muted) {
+  soundMuted_ = muted;
+  ApplySoundMute();
+}
+
+void World::ApplySoundMute() {
+  mutedForPause_ = time.Paused();
+  audio_->SetMuted(soundMuted_ || mutedForPause_);
+}
+
+bool World::Halted(const Component& c) const { return time.Paused() && !c.object_->RunsWhilePaused(); }
 
 PreferenceStore& World::Prefs() {
   assert(prefs_ && "World::Prefs: the app or the test fixture must set a preference store");
@@ -116,7 +131,7 @@ void World::RunStarts() {
   // A start may create components; they start here too, before any frame call.
   for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
     Component* c = pendingStart_[i];
-    if (c->destroyed_ || !c->live_ || c->started_) continue;
+    if (c->destroyed_ || !c->live_ || c->started_ || Halted(*c)) continue;
     c->started_ = true;
     c->OnStart();
   }
@@ -136,12 +151,12 @@ void World::RunFrameCalls() {
   // Components created during the walk have not started and are skipped.
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
-    if (c->live_ && c->started_) c->OnFrame();
+    if (c->live_ && c->started_ && !Halted(*c)) c->OnFrame();
   }
 }
 
 void World::AddDelayedCall(Component& owner, std::size_t method, float delay) {
-  delayedCalls_.push_back({&owner, method, time.Now() + delay, time.FrameCount()});
+  delayedCalls_.push_back({&owner, method, sequencer.NowFor(owner) + delay, time.FrameCount()});
 }
 
 void World::CancelDelayedCalls(Component& owner) {
@@ -154,7 +169,8 @@ void World::RunDelayedCalls() {
   const std::size_t count = delayedCalls_.size();
   for (std::size_t i = 0; i < count; ++i) {
     const DelayedCall call = delayedCalls_[i];
-    if (!call.owner || call.frame >= time.FrameCount() || time.Now() + kDelayTolerance < call.due) continue;
+    if (!call.owner || call.frame >= time.FrameCount() || Halted(*call.owner)) continue;
+    if (sequencer.NowFor(*call.owner) + kDelayTolerance < call.due) continue;
     delayedCalls_[i].owner = nullptr;
     call.owner->methods_[call.method].call();
   }
@@ -162,18 +178,32 @@ void World::RunDelayedCalls() {
 }
 
 void World::RunFrame(const InputSample& sample, float delta) {
-  time.BeginFrame(delta);
-  sequencer.SetClock(time.FrameCount(), time.Now());
+  time.BeginFrame(delta, PauseHeld());
+  sequencer.SetClock(time.FrameCount(), time.Now(), time.UnpausedNow(), time.Paused());
   drewThisFrame_ = false;
+  // The frame's writes are committed together at its end (a pending write
+  // that failed before is tried again then too).
+  if (prefs_) prefs_->BeginBatch();
 
   input.Feed(sample);
   ui_->HandlePointer(input);
-  physics_->Step();
+  // A tap that pauses or resumes (a pause button, an ad's close button) has
+  // its effect in its own frame: nothing of the game has run in it yet.
+  if (PauseHeld() != time.Paused()) {
+    time.SetPaused(PauseHeld());
+    sequencer.SetClock(time.FrameCount(), time.Now(), time.UnpausedNow(), time.Paused());
+  }
+  if (time.Paused() != mutedForPause_) {
+    if (!time.Paused()) input.PressAgainIfHeld();
+    ApplySoundMute();
+  }
+  // Nothing of the game moves while paused, so no contact could begin.
+  if (!time.Paused()) physics_->Step();
   RunStarts();
   RunFrameCalls();
   sequencer.RunDue();
   RunDelayedCalls();
-  render_->Update(delta);
+  render_->Update(time.Paused() ? 0.0f : delta);
 
   if (frameTarget_ && (drawRequested_ || frameTarget_->DrawsEveryFrame())) {
     frameTarget_->DrawFrame(*this);
@@ -184,6 +214,7 @@ void World::RunFrame(const InputSample& sample, float delta) {
   sequencer.RunEndOfFrame();
   PerformPendingLoad();
   Reclaim();
+  if (prefs_) prefs_->EndBatch();
 }
 
 bool World::ReadScreen(Texture2D& out) {

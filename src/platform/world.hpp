@@ -23,6 +23,7 @@ class PreferenceStore;
 class RenderSystem;
 class Texture2D;
 class UiSystem;
+class PauseHold;
 
 struct ScreenSize {
   int width = 540;
@@ -60,11 +61,26 @@ class World {
   UiSystem& Ui() { return *ui_; }
   AudioOutput& Audio() { return *audio_; }
   void SetAudio(AudioOutput* audio);
+  // The player's sound switch. The output is silent while it is on, and
+  // also while the world is paused, without the switch changing.
+  void SetSoundMuted(bool muted);
+  bool SoundMuted() const { return soundMuted_; }
   PreferenceStore& Prefs();
   bool HasPrefs() const { return prefs_ != nullptr; }
   void SetPrefs(PreferenceStore* prefs) { prefs_ = prefs; }
   void SetFrameTarget(FrameTarget* target) { frameTarget_ = target; }
   FrameTarget* GetFrameTarget() const { return frameTarget_; }
+
+  // Pausing. The world is paused while any PauseHold is held. A hold taken
+  // or let go in the UI step (a tap) counts from that frame on, any other
+  // from the next frame, so no frame is ever half played. A paused frame still reads input, runs the UI event
+  // system and draws, but the game stands still: no physics, no particles,
+  // the game's clock (Time::Now) stops, and components get no starts, frame
+  // calls, sequence steps or delayed calls, except those of objects marked
+  // SceneObject::SetRunsWhilePaused (a pause panel, an ad card), which run
+  // on Time::UnpausedNow. Everything else resumes exactly where it stood.
+  bool Paused() const { return time.Paused(); }
+  bool PauseHeld() const { return pauseHolds_ > 0; }
 
   // One frame: input, UI, physics, starts, frame calls, sequences and delayed
   // calls, drawing, end-of-frame sequences and a pending scene load.
@@ -123,6 +139,7 @@ class World {
   friend class Component;
   friend class SceneObject;
   friend class Scene;
+  friend class PauseHold;
 
   struct SceneEntry {
     std::string name;
@@ -147,6 +164,9 @@ class World {
   void EndConstruction();
   void QueueStart(Component& component);
 
+  // Paused this frame, and not one of the objects that run while paused.
+  bool Halted(const Component& component) const;
+  void ApplySoundMute();
   void RunStarts();
   void RunFrameCalls();
   void RunDelayedCalls();
@@ -179,6 +199,9 @@ class World {
   std::uint32_t nextCreationIndex_ = 0;
   std::uint64_t sceneLoads_ = 0;
   int constructing_ = 0;
+  int pauseHolds_ = 0;
+  bool soundMuted_ = false;
+  bool mutedForPause_ = false;  // the pause state the output's mute was set for
   bool anyDestroyed_ = false;
   bool drawRequested_ = false;
   bool drewThisFrame_ = false;

@@ -3,6 +3,7 @@
 // not level times step: the tables depend on the rounding of each step.
 #include "progression/data_controller.hpp"
 
+#include "progression/float_steps.hpp"
 #include "progression/game_prefs.hpp"
 
 namespace nf {
@@ -16,11 +17,10 @@ int GetLevel(std::string_view key) {
 }
 
 // Each step is rounded to single precision (the build never contracts or
-// widens float arithmetic).
+// widens float arithmetic); `value - step` is `value + -step` bit for bit.
+// Taken in runs, so a level of any size costs the same.
 float Stepped(float start, float step, int level, bool up) {
-  float value = start;
-  for (int i = 0; i < level; ++i) value = up ? step + value : value - step;
-  return value;
+  return level <= 0 ? start : RepeatedFloatSteps(start, up ? step : -step, level);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Weapon stock: read from the store on every access, written at once.
 #include "progression/items_manager.hpp"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "platform/scene_object.hpp"
 #include "platform/world.hpp"
 #include "progression/game_prefs.hpp"
@@ -30,13 +34,23 @@ void ItemsManager::OnStart() {
   if (!prefs.HasKey(PPK_LASER)) prefs.SetInt(PPK_LASER, initialLasers);
 }
 
-int ItemsManager::Missiles() const { return GamePrefs::Get().GetInt(PPK_MISSILE); }
-int ItemsManager::Bombs() const { return GamePrefs::Get().GetInt(PPK_BOMB); }
-int ItemsManager::Lasers() const { return GamePrefs::Get().GetInt(PPK_LASER); }
+namespace {
 
+// Play never takes a stock below zero (a launch needs one in stock), so a
+// negative stored stock is damage, shown and spent as none.
+int Stock(std::string_view key) { return std::max(0, GamePrefs::Get().GetInt(key)); }
+
+}  // namespace
+
+int ItemsManager::Missiles() const { return Stock(PPK_MISSILE); }
+int ItemsManager::Bombs() const { return Stock(PPK_BOMB); }
+int ItemsManager::Lasers() const { return Stock(PPK_LASER); }
+
+// Saturating: a full stock that takes one more stays full instead of
+// wrapping round to a negative count.
 void ItemsManager::Add(std::string_view key, int amount) {
-  PreferenceStore& prefs = GamePrefs::Get();
-  prefs.SetInt(key, prefs.GetInt(key) + amount);
+  const std::int64_t sum = std::int64_t{Stock(key)} + amount;
+  GamePrefs::Get().SetInt(key, static_cast<int>(std::clamp<std::int64_t>(sum, INT_MIN, INT_MAX)));
 }
 
 void ItemsManager::AddMissile(int amount) { Add(PPK_MISSILE, amount); }

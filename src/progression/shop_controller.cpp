@@ -29,16 +29,19 @@ void ShopController::OnFrame() {
 void ShopController::BuyMissile() {
   Wallet().Remove(MissilePrice);
   ItemsManager::Instance->AddMissile(1);
+  purchased.Invoke(*Buy_MissileBtn);
 }
 
 void ShopController::BuyBomb() {
   Wallet().Remove(BombPrice);
   ItemsManager::Instance->AddBomb(1);
+  purchased.Invoke(*Buy_BombBtn);
 }
 
 void ShopController::BuyLazer() {
   Wallet().Remove(LazerPrice);
   ItemsManager::Instance->AddLaser(1);
+  purchased.Invoke(*Buy_LazerBtn);
 }
 
 }  // namespace nf

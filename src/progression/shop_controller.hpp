@@ -2,6 +2,7 @@
 // fixed price, adding it to the weapon stock.
 #pragma once
 #include "platform/component.hpp"
+#include "platform/event.hpp"
 
 namespace nf {
 
@@ -19,6 +20,10 @@ class ShopController : public Component {
   UIButton* Buy_MissileBtn = nullptr;
   UIButton* Buy_BombBtn = nullptr;
   UIButton* Buy_LazerBtn = nullptr;
+
+  // Raised with the buy button after each purchase, so the screen can show
+  // it land; the shop itself stays silent.
+  Event<UIButton&> purchased;
 
   // Bound to the buy buttons; they look at no balance themselves.
   void BuyMissile();

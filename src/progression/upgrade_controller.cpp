@@ -25,10 +25,12 @@ CoinWallet& Wallet() { return ServiceRegistry::Instance->Coins(); }
 
 const UpgradeController::Track UpgradeController::kSpeed{&DataController::Get_SS_Level,
                                                          &DataController::Increase_SS_Level,
-                                                         &UpgradeController::SSUpgradePrice};
+                                                         &UpgradeController::SSUpgradePrice,
+                                                         &UpgradeController::SS_UpgradeBtn};
 const UpgradeController::Track UpgradeController::kPower{&DataController::Get_BP_Level,
                                                          &DataController::Increase_BP_Level,
-                                                         &UpgradeController::BPUpgradePrice};
+                                                         &UpgradeController::BPUpgradePrice,
+                                                         &UpgradeController::BP_UpgradeBtn};
 
 std::int64_t UpgradeController::Doubled(std::int64_t price, int times) {
   // Stops at once where doubling changes nothing more, so a stored level in
@@ -70,6 +72,7 @@ void UpgradeController::Upgrade(const Track& track) {
   std::int64_t& price = this->*track.price;
   Wallet().Remove(static_cast<int>(std::clamp<std::int64_t>(price, 0, INT_MAX)));
   price = Doubled(price);
+  upgraded.Invoke(*(this->*track.button));
 }
 
 void UpgradeController::Upgrade_SS() { Upgrade(kSpeed); }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/component.hpp"
+#include "platform/event.hpp"
 
 namespace nf {
 
@@ -28,6 +29,10 @@ class UpgradeController : public Component {
   UIButton* SS_UpgradeBtn = nullptr;
   UIButton* BP_UpgradeBtn = nullptr;
 
+  // Raised with the button of a level just bought, so the screen can show
+  // it land; not raised for a press past the last level, which buys nothing.
+  Event<UIButton&> upgraded;
+
   // Bound to the upgrade buttons; they look at no balance themselves.
   void Upgrade_SS();
   void Upgrade_BP();
@@ -46,6 +51,7 @@ class UpgradeController : public Component {
     int (*level)();
     void (*increase)(int);
     std::int64_t UpgradeController::*price;
+    UIButton* UpgradeController::*button;
   };
   static const Track kSpeed;
   static const Track kPower;

@@ -13,8 +13,12 @@
 namespace nf {
 namespace {
 
-constexpr Vec2 kCardSize{240, 360};
-constexpr Vec2 kRowSize{1040, 380};
+// The row keeps clear of the screen's sides by more than the chosen card's
+// frame and badge stick out, so the last card's badge is never cut.
+constexpr Vec2 kCardSize{230, 360};
+constexpr Vec2 kRowSize{1000, 380};
+constexpr float kBadgeSize = 84;
+constexpr float kBadgeInset = 26;
 constexpr Color kCardFace = Color::Rgb(0x2a3470);
 constexpr Color kCheckColor = Color::Rgb(0x1b2350);
 constexpr float kMarkGap = 8;  // between the card and its gold frame
@@ -39,9 +43,12 @@ void SkinCard(SceneObject& card) {
   rim.color = kit::kGold;
   // The frame only shows; the tap belongs to the card.
   rim.raycastTarget = false;
-  UIImage& badge = kit::Icon(scene, mark, "Badge", kit::DiscFace(84), {{1, 1}, {84, 84}, {-18, -18}});
+  UIImage& badge = kit::Icon(scene, mark, "Badge", kit::DiscFace(static_cast<int>(kBadgeSize)),
+                             {{1, 1}, {kBadgeSize, kBadgeSize}, {-kBadgeInset, -kBadgeInset}});
   badge.color = kit::kGold;
-  kit::Label(scene, badge.Object(), "Check", "\u2714", 50, {{0.5f, 0.5f}, {84, 84}, {0, 0}}, kCheckColor).outline = 0;
+  kit::Label(scene, badge.Object(), "Check", "\u2714", 50, {{0.5f, 0.5f}, {kBadgeSize, kBadgeSize}, {0, 0}},
+             kCheckColor)
+      .outline = 0;
 }
 
 void Preview(Scene& scene, SceneObject& screen, CharacterSelection& selection) {
@@ -66,7 +73,7 @@ void BuildCharacterScene(Scene& scene) {
   selection.cardRow = &row;
   kit::Label(scene, screen, "Hint", "TAP A SHIP TO FLY IT", 48, {{0.5f, 0.5f}, {1000, 70}, {0, -570}}, kit::kMutedText);
 
-  UIButton& back = kit::Button(scene, screen, "BackButton", "BACK", {{0.5f, 0}, {520, 150}, {0, 170}}, kit::kNavColor);
+  UIButton& back = kit::BackButton(scene, screen);
   CharacterSelection* target = &selection;
   back.onClick.Add([target] { target->BackBtn(); });
 }

@@ -16,19 +16,22 @@
 namespace nf {
 namespace {
 
-constexpr Vec2 kCardSize{960, 1640};
+// Between the coin counter at the top and the menu's services bar at the
+// bottom (its tiles end 325 px up), so the card cuts neither.
+constexpr Vec2 kCardSize{960, 1420};
+constexpr float kCardCentreY = 1055;
 constexpr Color kBackdrop{0, 0, 0, 0.6f};
 constexpr Color kFieldColor = Color::Rgb(0x0b1030, 0.9f);
 constexpr Color kRetryColor = Color::Rgb(0x4361ee);
 constexpr Color kCloseColor = Color::Rgb(0xe05a47);
 
 // The board's rows, from the card's top edge down.
-constexpr float kHeaderY = -215;
-constexpr float kFirstRowY = -310;
-constexpr float kRowStep = 96;
-constexpr float kRowHeight = 86;
-constexpr float kOwnRowGap = 24;
-constexpr float kRowFont = 48;
+constexpr float kHeaderY = -190;
+constexpr float kFirstRowY = -270;
+constexpr float kRowStep = 84;
+constexpr float kRowHeight = 76;
+constexpr float kOwnRowGap = 16;
+constexpr float kRowFont = 44;
 
 // The columns of a row, as offsets from the card's centre line.
 struct Column {
@@ -114,14 +117,14 @@ LeaderboardPanel& BuildLeaderboardPanel(Scene& scene, SceneObject& parent) {
   object.AddComponent<UIImage>().color = kBackdrop;
   LeaderboardPanel& panel = object.AddComponent<LeaderboardPanel>();
 
-  SceneObject& card = kit::Card(scene, object, "LeaderboardCard", {{0.5f, 0.5f}, kCardSize, {}});
+  SceneObject& card = kit::Card(scene, object, "LeaderboardCard", {{0.5f, 0}, kCardSize, {0, kCardCentreY}});
   kit::Label(scene, card, "Title", "LEADERBOARD", 84, {{0.5f, 1}, {900, 120}, {0, -100}}, kit::kGold);
   panel.statusText = &kit::Label(scene, card, "Status", "", 60, {{0.5f, 0.55f}, {880, 100}, {}});
   BuildNameEntry(scene, card, panel);
   BuildBoard(scene, card, panel);
   BuildNoConnection(scene, card, panel);
   panel.closeButton =
-      &kit::Button(scene, card, "LeaderboardCloseButton", "CLOSE", {{0.5f, 0}, {480, 140}, {0, 110}}, kCloseColor);
+      &kit::Button(scene, card, "LeaderboardCloseButton", "CLOSE", {{0.5f, 0}, {480, 140}, {0, 100}}, kCloseColor);
   object.SetActive(false);
 
   scene.CreateObject("LeaderboardAccount").AddComponent<LeaderboardAccount>();

@@ -1,13 +1,15 @@
 // Puts the main scene's screens together. Roots are drawn in the order they
 // are made: the HUD, the revive offer over it, the menu (start and game-over
 // screen), the coin reward, the coin counter over all of those, then the
-// shop and the leaderboard, which cover everything while they are open.
+// shop and the leaderboard, which cover everything while they are open, and
+// the toast, and the pause panel over all.
 #include "scenes/main_ui.hpp"
 
 #include "platform/scene.hpp"
 #include "services/coin_reward_panel.hpp"
 #include "scenes/main_ui_kit.hpp"
 #include "scenes/main_ui_parts.hpp"
+#include "scenes/main_ui_pause.hpp"
 #include "scenes/start_screen.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -42,6 +44,8 @@ UIManager& BuildMainUi(Scene& scene) {
   ui.rewardCoinsControl->coinTarget = ui.coinImgTrans;
   main_ui::BuildItemShop(scene, ui);
   main_ui::BuildLeaderboard(scene, ui);
+  main_ui::BuildToast(scene, ui);
+  main_ui::BuildPausePanel(scene, ui);
   return ui;
 }
 

@@ -25,6 +25,8 @@ constexpr Vec2 kShotCentre{310, 1330};
 constexpr Vec2 kShotSize{360, 640};
 constexpr float kColumnX = 790;
 constexpr Vec2 kColumnButton{400, 150};
+constexpr float kColumnTopY = 1370;
+constexpr float kColumnStep = 160;
 constexpr float kRestartDelay = 0.2f;
 
 // The score of the game just lost, big, beside the screenshot.
@@ -35,6 +37,23 @@ class FinalScoreLabel : public Component {
     char digits[16];
     const char* end = std::to_chars(digits, digits + sizeof digits, ServiceRegistry::Instance->Score().Score()).ptr;
     label->text.assign(digits, static_cast<std::size_t>(end - digits));
+  }
+};
+
+// Stacks the column's shown buttons from the top down, so a button that
+// hides (free coins with no video to be had) leaves no hole between the others.
+class ColumnStack : public Component {
+ public:
+  static constexpr int kSlots = 3;
+  UIRect* items[kSlots] = {};
+
+  void OnFrame() override {
+    float y = kColumnTopY;
+    for (UIRect* item : items) {
+      if (!item->Object().ActiveSelf()) continue;
+      item->anchoredPosition.y = y;
+      y -= kColumnStep;
+    }
   }
 };
 
@@ -72,25 +91,32 @@ void Screenshot(Scene& scene, SceneObject& menu, UIManager& ui) {
 }
 
 void ColumnButtons(Scene& scene, SceneObject& menu, UIManager& ui) {
-  UIButton& daily = IconButton(scene, menu, ui_names::kDailyReward, UIManager::kDailyRewardDue, ui_art::IconSprite(ui_art::Icon::Gift),
-                               At(kColumnX, 1370, kColumnButton.x, kColumnButton.y), kRewardColor,
+  // Full screen, so its buttons keep the menu's coordinates.
+  SceneObject& column = Group(scene, menu, "GameOverColumn", At(540, 960, 1080, 1920));
+  UIButton& daily = IconButton(scene, column, ui_names::kDailyReward, UIManager::kDailyRewardDue,
+                               ui_art::IconSprite(ui_art::Icon::Gift),
+                               At(kColumnX, kColumnTopY, kColumnButton.x, kColumnButton.y), kRewardColor,
                                {0, 7});
   OnClick(daily, ui, &UIManager::DailyRewardBtn);
   ui.dailyRewardBtn = &daily;
   ui.dailyRewardTxt = &CaptionOf(daily);
 
-  UIButton& coins = IconButton(scene, menu, ui_names::kWatchAdForCoins, "FREE", ui_art::IconSprite(ui_art::Icon::Video),
-                               At(kColumnX, 1210, kColumnButton.x, kColumnButton.y), kVideoColor, {56});
+  UIButton& coins = IconButton(scene, column, ui_names::kWatchAdForCoins, "FREE", ui_art::IconSprite(ui_art::Icon::Video),
+                               At(kColumnX, kColumnTopY - kColumnStep, kColumnButton.x, kColumnButton.y), kVideoColor, {56});
   // The video mark, "FREE", and the coin it pays.
   UIImage& coin = kit::Icon(scene, coins.Object(), "Coin", art::CoinSprite(), {{0.5f, 0.5f}, {74, 74}, {}});
   ThreePartRow(coins, -118, 4, 180, coin, 128);
   OnClick(coins, ui, &UIManager::WatchAdForCoinsBtn);
   ui.watchAdForCoinsBtn = &coins.Object();
 
-  UIButton& share = IconButton(scene, menu, ui_names::kShare, "SHARE", ui_art::IconSprite(ui_art::Icon::Share),
-                               At(kColumnX, 1050, kColumnButton.x, kColumnButton.y), kNavColor);
+  UIButton& share = IconButton(scene, column, ui_names::kShare, "SHARE", ui_art::IconSprite(ui_art::Icon::Share),
+                               At(kColumnX, kColumnTopY - 2 * kColumnStep, kColumnButton.x, kColumnButton.y), kNavColor);
   OnClick(share, ui, &UIManager::ShareSheetBtn);
   ui.shareBtn = &share.Object();
+
+  ColumnStack& stack = column.AddComponent<ColumnStack>();
+  UIButton* const order[ColumnStack::kSlots] = {&daily, &coins, &share};
+  for (int i = 0; i < ColumnStack::kSlots; ++i) stack.items[i] = order[i]->GetComponent<UIRect>();
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The gameplay HUD: the score at the top centre and the three weapon buttons
 // with their stock in a column at the left; and the coin counter, top right,
-// which stays up on every screen so that rewards are seen to land.
+// which stays up on every screen so that rewards are seen to land. In play,
+// each of them fades while a ball lies behind it.
 #include "platform/scene.hpp"
 #include "platform/ui_button.hpp"
 #include "platform/ui_image.hpp"
 #include "platform/ui_rect.hpp"
 #include "platform/ui_text.hpp"
 #include "scenes/art/art.hpp"
+#include "scenes/hud_see_through.hpp"
 #include "scenes/main_ui.hpp"
 #include "scenes/main_ui_art.hpp"
 #include "scenes/main_ui_kit.hpp"
@@ -48,10 +50,11 @@ UIText& StockBubble(Scene& scene, SceneObject& button, float size) {
   count.text.push_back('0');
   count.fontSize = size * 0.52f;
   count.outline = 2;
+  count.shadow = 3;
   return count;
 }
 
-void BuildWeapon(Scene& scene, SceneObject& hud, UIManager& ui, const WeaponButton& weapon, int row) {
+UIRect& BuildWeapon(Scene& scene, SceneObject& hud, UIManager& ui, const WeaponButton& weapon, int row) {
   const float y = kWeaponTopY - kWeaponStep * static_cast<float>(row);
   UIButton& button = kit::Button(scene, hud, weapon.name, "", At(kWeaponX, y, kWeaponSize, kWeaponSize), kWeaponFace);
   button.Object().SetTag(kDraggableTag);
@@ -60,6 +63,7 @@ void BuildWeapon(Scene& scene, SceneObject& hud, UIManager& ui, const WeaponButt
   ui.*weapon.stock = &StockBubble(scene, button.Object(), 66);
   // Quiet: a click in the middle of play would only cover the game's own sounds.
   OnClick(button, ui, weapon.press, false);
+  return *button.GetComponent<UIRect>();
 }
 
 }  // namespace
@@ -69,7 +73,16 @@ void BuildHud(Scene& scene, UIManager& ui) {
   ui.gameplayUI = &hud;
   ui.scoreTxt = &kit::Label(scene, hud, "Score", "0", 140, At(540, 1690, 700, 170));
   ui.scoreTxt->outline = 6;
-  for (int i = 0; i < 3; ++i) BuildWeapon(scene, hud, ui, kWeapons[i], i);
+  ui.scoreTxt->shadow = 7;  // balls pass under it all game
+  UIRect* weapons[std::size(kWeapons)];
+  for (std::size_t i = 0; i < std::size(kWeapons); ++i) {
+    weapons[i] = &BuildWeapon(scene, hud, ui, kWeapons[i], static_cast<int>(i));
+  }
+  // The HUD sits over the field: a ball behind a part shows through it. Made
+  // after the buttons, so its alphas are written after their own label fades.
+  HudSeeThrough& seeThrough = hud.AddComponent<HudSeeThrough>();
+  seeThrough.Add(*ui.scoreTxt->GetComponent<UIRect>());
+  for (UIRect* weapon : weapons) seeThrough.Add(*weapon);
 }
 
 void BuildCoinCounter(Scene& scene, UIManager& ui) {
@@ -87,7 +100,10 @@ void BuildCoinCounter(Scene& scene, UIManager& ui) {
                                {{0, 0.5f}, {kSize.x - kIcon - 50, kSize.y}, {kIcon + 36 + (kSize.x - kIcon - 50) * 0.5f, 0}},
                                kit::kGold);
   balance.align = TextAlign::Left;
+  balance.shadow = 4;
   ui.coinsTxt = &balance;
+  // Over the field in play too, so it fades with the HUD over a ball.
+  ui.gameplayUI->GetComponent<HudSeeThrough>()->Add(*pill.GetComponent<UIRect>());
 }
 
 }  // namespace nf::main_ui

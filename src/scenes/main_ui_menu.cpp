@@ -28,6 +28,12 @@ constexpr Vec2 kBarHidden{0, -260};
 constexpr Vec2 kTileSize{150, 150};
 constexpr float kTileStep = 200;
 
+// The row, stock bubbles included, stays narrower than every card that opens
+// over it (settings, shop, leaderboard), so none of it shows around a card.
+constexpr float kFreeButtonWidth = 280;
+constexpr float kFreeButtonStep = 305;
+constexpr float kFreeRowWidth = 2 * kFreeButtonStep + kFreeButtonWidth;
+
 constexpr Vec2 kPanelSize{940, 660};
 constexpr Vec2 kPanelShown{0, 520};
 constexpr Vec2 kPanelHidden{0, -520};
@@ -101,10 +107,10 @@ const Tile kTiles[] = {
 }  // namespace
 
 void BuildFreeWeapons(Scene& scene, SceneObject& menu, UIManager& ui) {
-  SceneObject& row = Group(scene, menu, "FreeWeapons", At(540, 640, 1000, 150));
+  SceneObject& row = Group(scene, menu, "FreeWeapons", At(540, 640, kFreeRowWidth, 150));
   for (std::size_t i = 0; i < std::size(kFreeWeapons); ++i) {
     const FreeWeapon& weapon = kFreeWeapons[i];
-    const kit::Spot spot{{0.5f, 0.5f}, {300, 150}, {-330.0f + 330.0f * static_cast<float>(i), 0}};
+    const kit::Spot spot{{0.5f, 0.5f}, {kFreeButtonWidth, 150}, {kFreeButtonStep * (static_cast<float>(i) - 1), 0}};
     UIButton& button =
         IconButton(scene, row, weapon.name, "+1", art::ItemBadgeSprite(weapon.badge), spot, kVideoColor, {54});
     // The badge, "+1", and the video mark that earns it.

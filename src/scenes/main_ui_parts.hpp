@@ -30,5 +30,7 @@ void BuildCoinReward(Scene& scene, UIManager& ui);
 // The item shop and the leaderboard view, each on a layer of its own.
 void BuildItemShop(Scene& scene, UIManager& ui);
 void BuildLeaderboard(Scene& scene, UIManager& ui);
+// The toast that tells what a tap has done, over everything.
+void BuildToast(Scene& scene, UIManager& ui);
 
 }  // namespace nf::main_ui

@@ -1,5 +1,6 @@
 // The revive offer: over the dimmed field, a card that asks to continue, the
-// countdown bar whose cover empties, the revive button and the skip button.
+// countdown bar whose cover empties with the seconds left on it, the revive
+// button and the skip button.
 #include "platform/scene.hpp"
 #include "platform/ui_button.hpp"
 #include "platform/ui_image.hpp"
@@ -34,6 +35,13 @@ UIImage& CountdownBar(Scene& scene, SceneObject& card) {
   return fill;
 }
 
+// The whole seconds left, on the bar over the cover, written by the countdown.
+UIText& SecondsLeft(Scene& scene, SceneObject& card) {
+  UIText& seconds = kit::Label(scene, card, "ReviveSeconds", "", 64, {{0.5f, 0.5f}, kBarSize, {0, 64}});
+  seconds.outline = 5;
+  return seconds;
+}
+
 }  // namespace
 
 void BuildReviveOffer(Scene& scene, UIManager& ui) {
@@ -46,6 +54,7 @@ void BuildReviveOffer(Scene& scene, UIManager& ui) {
   kit::Label(scene, card, "Hint", "Watch a video to keep your score", 42, {{0.5f, 1}, {820, 70}, {0, -210}},
              kit::kMutedText);
   ui.reviveCoverImg = &CountdownBar(scene, card);
+  ui.reviveSecondsTxt = &SecondsLeft(scene, card);
 
   UIButton& revive = IconButton(scene, card, ui_names::kRevive, "REVIVE", ui_art::IconSprite(ui_art::Icon::Video),
                                 {{0.5f, 0}, {600, 180}, {0, 300}}, kPlayColor);

@@ -19,6 +19,7 @@
 #include "platform/world.hpp"
 #include "progression/game_prefs.hpp"
 #include "scenes/art/art.hpp"
+#include "services/house_ad_network.hpp"
 #include "services/service_registry.hpp"
 
 namespace nf::kit {
@@ -145,6 +146,13 @@ UIButton& Button(Scene& scene, SceneObject& parent, const char* name, const char
   return button;
 }
 
+UIButton& BackButton(Scene& scene, SceneObject& parent) {
+  constexpr Vec2 kSize{520, 150};
+  constexpr float kGapOverBanner = 40;
+  const float centreY = HouseAdNetwork::kBannerHeight + kGapOverBanner + kSize.y / 2;
+  return Button(scene, parent, "BackButton", "BACK", {{0.5f, 0}, kSize, {0, centreY}}, kNavColor);
+}
+
 SceneObject& Card(Scene& scene, SceneObject& parent, const char* name, const Spot& spot) {
   SceneObject& object = scene.CreateObject(name, &parent);
   Place(object, spot);
@@ -189,11 +197,12 @@ SpritePtr ButtonFace(int width, int height) {
   return Cached(cache, "button-face", width, height, [](Sprite& s, float w, float h) {
     const float radius = ButtonCornerRadius(w, h);
     // A soft drop under the face, then the face lit from above, then a gloss.
+    const float face = h - kFaceShadow;
     paint::FillRoundedRect(s, {2, 6, w - 4, h - 8}, radius, Color{0, 0, 0, 0.35f});
-    paint::FillRoundedRect(s, {2, 2, w - 4, h - 10}, radius,
+    paint::FillRoundedRect(s, {2, 2, w - 4, face}, radius,
                            paint::Paint::Vertical({1, 1, 1, 1}, {0.80f, 0.80f, 0.86f, 1}, 0, h));
-    paint::FillRoundedRect(s, {10, 6, w - 20, (h - 10) * 0.42f}, radius * 0.8f,
-                           paint::Paint::Vertical({1, 1, 1, 0.35f}, {1, 1, 1, 0.04f}, 6, (h - 10) * 0.48f));
+    paint::FillRoundedRect(s, {10, 6, w - 20, face * 0.42f}, radius * 0.8f,
+                           paint::Paint::Vertical({1, 1, 1, 0.35f}, {1, 1, 1, 0.04f}, 6, face * 0.48f));
   });
 }
 

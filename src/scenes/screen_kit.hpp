@@ -18,8 +18,10 @@ class UIText;
 
 namespace nf::kit {
 
-// A finger-sized touch target at the reference size.
+// A finger-sized touch target at the reference size: the lit face a player
+// sees, not counting the drop shadow a button face paints under it.
 inline constexpr float kMinButtonHeight = 120;
+inline constexpr float kFaceShadow = 10;
 
 inline constexpr Color kGold = Color::Rgb(0xffd24d);
 inline constexpr Color kText = Color::Rgb(0xf4f6ff);
@@ -55,6 +57,8 @@ UIText& Label(Scene& scene, SceneObject& parent, const char* name, std::string t
 // with it.
 UIButton& Button(Scene& scene, SceneObject& parent, const char* name, const char* text, const Spot& spot,
                  Color face);
+// The menu scenes' way back, bottom centre, clear of the ad banner below it.
+UIButton& BackButton(Scene& scene, SceneObject& parent);
 // A rounded dark panel with a light rim.
 SceneObject& Card(Scene& scene, SceneObject& parent, const char* name, const Spot& spot);
 UIImage& Icon(Scene& scene, SceneObject& parent, const char* name, SpritePtr sprite, const Spot& spot);

@@ -14,7 +14,9 @@
 #include "progression/items_manager.hpp"
 #include "progression/shop_controller.hpp"
 #include "scenes/art/art.hpp"
+#include "scenes/purchase_flash.hpp"
 #include "scenes/screen_kit.hpp"
+#include "services/service_registry.hpp"
 
 namespace nf {
 namespace {
@@ -46,6 +48,7 @@ class ShopStockLabels : public Component {
 struct WeaponRow {
   const char* name;
   const char* title;
+  const char* bought;  // rises from the buy button
   art::BadgeKind badge;
   int ShopController::*price;
   UIButton* ShopController::*button;
@@ -54,11 +57,11 @@ struct WeaponRow {
 };
 
 const WeaponRow kRows[] = {
-    {"MissileRow", "MISSILE", art::BadgeKind::Missile, &ShopController::MissilePrice, &ShopController::Buy_MissileBtn,
+    {"MissileRow", "MISSILE", "+1 MISSILE", art::BadgeKind::Missile, &ShopController::MissilePrice, &ShopController::Buy_MissileBtn,
      &ShopController::BuyMissile, &ShopStockLabels::missiles},
-    {"BombRow", "BOMB", art::BadgeKind::Bomb, &ShopController::BombPrice, &ShopController::Buy_BombBtn,
+    {"BombRow", "BOMB", "+1 BOMB", art::BadgeKind::Bomb, &ShopController::BombPrice, &ShopController::Buy_BombBtn,
      &ShopController::BuyBomb, &ShopStockLabels::bombs},
-    {"LaserRow", "LASER", art::BadgeKind::Laser, &ShopController::LazerPrice, &ShopController::Buy_LazerBtn,
+    {"LaserRow", "LASER", "+1 LASER", art::BadgeKind::Laser, &ShopController::LazerPrice, &ShopController::Buy_LazerBtn,
      &ShopController::BuyLazer, &ShopStockLabels::lasers},
 };
 
@@ -86,6 +89,7 @@ void BuildRow(Scene& scene, SceneObject& card, const WeaponRow& weapon, int inde
 
   UIButton& buy = BuyButton(scene, row, std::string("Buy") + weapon.title, shop.*weapon.price);
   shop.*weapon.button = &buy;
+  AddPurchaseFlash(scene, buy, weapon.bought);
   ShopController* target = &shop;
   const auto method = weapon.buy;
   buy.onClick.Add([target, method] { (target->*method)(); });
@@ -106,6 +110,11 @@ SceneObject& BuildItemShopPanel(Scene& scene, SceneObject& parent) {
   kit::Label(scene, card, "Title", "WEAPON SHOP", 84, {{0.5f, 1}, {900, 120}, {0, -95}}, kit::kGold);
   shop.coinTxt = &kit::CoinCounter(scene, card, "Coins", {{0.5f, 1}, {300, 90}, {0, -205}}, 64);
   for (std::size_t i = 0; i < std::size(kRows); ++i) BuildRow(scene, card, kRows[i], static_cast<int>(i), shop, stock);
+  // Every purchase answers with the unlock sound and its row's flash.
+  shop.purchased.Add([](UIButton& button) {
+    ServiceRegistry::Instance->Sound().Play(SoundCue::Unlock);
+    PlayPurchaseFlash(button);
+  });
 
   kit::Button(scene, card, kShopCloseButtonName.data(), "CLOSE", {{0.5f, 0}, {520, 150}, {0, 120}}, kit::kNavColor);
   return panel;

@@ -8,17 +8,23 @@
 #include "platform/ui_image.hpp"
 #include "platform/ui_rect.hpp"
 #include "platform/ui_text.hpp"
+#include "progression/decimal_text.hpp"
 #include "progression/difficultylevel.hpp"
 #include "scenes/art/art.hpp"
 #include "scenes/main_ui.hpp"
 #include "scenes/main_ui_art.hpp"
 #include "scenes/main_ui_kit.hpp"
+#include "services/service_registry.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace nf {
 namespace {
 
 using main_ui::At;
+
+// The face's drop shadow takes its lower edge: the rect is kept above the
+// finger-sized minimum so the face a player sees is not below it.
+constexpr Vec2 kStepButton{150, 150};
 
 struct TitleBall {
   Vec2 at;
@@ -29,6 +35,13 @@ struct TitleBall {
 
 const TitleBall kTitleBalls[] = {
     {{170, 1700}, 170, "7", 0}, {{910, 1640}, 130, "3", 3}, {{140, 1330}, 110, "12", 5}, {{930, 1320}, 190, "25", 2},
+};
+
+// The best score so far, on the title: what the next game is played against.
+class StartBestLabel : public Component {
+ public:
+  UIText* label = nullptr;
+  void OnFrame() override { WriteDecimal(label->text, ServiceRegistry::Instance->Score().BestScore(), "BEST: "); }
 };
 
 void Title(Scene& scene, SceneObject& menu, UIManager& ui) {
@@ -46,6 +59,10 @@ void Title(Scene& scene, SceneObject& menu, UIManager& ui) {
   name.outlineColor = Color::Rgb(0x1b2250, 0.95f);
   kit::Label(scene, title, "Tagline", "SHOOT THE NUMBERS DOWN", 46, {{0.5f, 0.5f}, {1000, 70}, {0, -110}},
              kit::kMutedText);
+  // Rides on the title, so the game-over screen's own best score replaces it.
+  UIText& best = kit::Label(scene, title, "StartBest", "BEST: 0", 60, {{0.5f, 0.5f}, {700, 80}, {0, -210}}, kit::kGold);
+  best.outline = 4;
+  title.AddComponent<StartBestLabel>().label = &best;
   ui.gameName = &title;
 }
 
@@ -62,15 +79,15 @@ void PlayButton(Scene& scene, SceneObject& menu, UIManager& ui) {
 
 void DifficultySelector(Scene& scene, SceneObject& menu, UIManager& ui) {
   // One row: the caption, then the level between its minus and plus buttons.
-  SceneObject& selector = main_ui::Group(scene, menu, "DifficultySelector", At(540, 420, 1000, 130));
+  SceneObject& selector = main_ui::Group(scene, menu, "DifficultySelector", At(540, 420, 1000, kStepButton.y));
   kit::Label(scene, selector, "Caption", "DIFFICULTY", 50, {{0.5f, 0.5f}, {420, 100}, {-270, 0}}, kit::kMutedText);
-  UIText& level = kit::Label(scene, selector, "Level", "1", 96, {{0.5f, 0.5f}, {140, 130}, {180, 0}});
+  UIText& level = kit::Label(scene, selector, "Level", "1", 96, {{0.5f, 0.5f}, {140, kStepButton.y}, {180, 0}});
   level.outline = 5;
 
   Difficultylevel& difficulty = selector.AddComponent<Difficultylevel>();
   difficulty.displayDifficultyLvl = &level;
-  const kit::Spot minus{{0.5f, 0.5f}, {140, 120}, {40, 0}};
-  const kit::Spot plus{{0.5f, 0.5f}, {140, 120}, {320, 0}};
+  const kit::Spot minus{{0.5f, 0.5f}, kStepButton, {40, 0}};
+  const kit::Spot plus{{0.5f, 0.5f}, kStepButton, {320, 0}};
   difficulty.minusOne = &kit::Button(scene, selector, "MinusButton", "-", minus, main_ui::kNavColor);
   difficulty.plusOne = &kit::Button(scene, selector, "PlusButton", "+", plus, main_ui::kNavColor);
   main_ui::CaptionOf(*difficulty.minusOne).fontSize = 90;

@@ -73,6 +73,7 @@ void BulletHitRecipe(SceneObject& effect) {
 }
 
 void CoinRecipe(SceneObject& coin) {
+  Scene& scene = coin.GetScene();
   coin.SetTag("Item");
   coin.SetLayer(kOverlapLayer);
   auto& renderer = coin.AddComponent<SpriteRenderer>(art::CoinSprite(), draw_order::kItems);
@@ -80,6 +81,12 @@ void CoinRecipe(SceneObject& coin) {
   auto& control = coin.AddComponent<ItemController>();
   control.itemType = ItemType::COIN;
   control.spRender = &renderer;
+  // Each coin keeps its own sparkle, made with the coin, so a pickup takes
+  // no effect from a pool and no memory.
+  SceneObject& sparkle = scene.CreateObject("Sparkle", &coin);
+  auto& particles = sparkle.AddComponent<ParticleSystem>();
+  art::SetupCoinSparkle(particles);
+  control.sparkle = &particles;
 }
 
 void PowerUpRecipe(SceneObject& item, ItemType type, art::BadgeKind badge) {

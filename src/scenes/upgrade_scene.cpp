@@ -12,6 +12,7 @@
 #include "progression/data_controller.hpp"
 #include "progression/upgrade_controller.hpp"
 #include "scenes/art/art.hpp"
+#include "scenes/purchase_flash.hpp"
 #include "scenes/screen_kit.hpp"
 
 namespace nf {
@@ -82,6 +83,7 @@ void BuildLine(Scene& scene, SceneObject& screen, const Line& line, UpgradeContr
   effects.*line.effect = &kit::Label(scene, card, "Effect", "", 42, {{0.5f, 1}, {900, 60}, {0, -225}}, kit::kMutedText);
   UIButton& button = UpgradeButton(scene, card, line.button, upgrade.*line.price);
   upgrade.*line.upgrade = &button;
+  AddPurchaseFlash(scene, button, "LEVEL UP!");
   UpgradeController* target = &upgrade;
   const auto buy = line.buy;
   button.onClick.Add([target, buy] { (target->*buy)(); });
@@ -101,8 +103,10 @@ void BuildUpgradeScene(Scene& scene) {
   upgrade.coinTxt = &kit::CoinCounter(scene, screen, "Coins", {{0.5f, 1}, {460, 100}, {0, -290}}, 72);
   UpgradeEffects& effects = screen.AddComponent<UpgradeEffects>();
   for (const Line& line : kLines) BuildLine(scene, screen, line, upgrade, effects);
+  // The controller plays the unlock sound itself; the screen adds the flash.
+  upgrade.upgraded.Add(PlayPurchaseFlash);
 
-  UIButton& back = kit::Button(scene, screen, "BackButton", "BACK", {{0.5f, 0}, {520, 150}, {0, 170}}, kit::kNavColor);
+  UIButton& back = kit::BackButton(scene, screen);
   UpgradeController* target = &upgrade;
   back.onClick.Add([target] { target->BackBtn(); });
 }

@@ -108,7 +108,7 @@ Sequence HouseAdNetwork::ShowingInterstitial(float delay) {
 
 void HouseAdNetwork::CloseInterstitial() {
   StopSequence(interstitialRun_);
-  interstitial_.root->SetActive(false);
+  Dismiss(interstitial_);
 }
 
 void HouseAdNetwork::PlayRewardedVideo(float delay) {
@@ -140,7 +140,7 @@ void HouseAdNetwork::EndRewardedVideo(bool finished) {
   // From the close button the show is cut short; from the show itself this
   // only flags its last step, which completes.
   StopSequence(rewardedRun_);
-  rewarded_.root->SetActive(false);
+  Dismiss(rewarded_);
   Report(finished);
 }
 

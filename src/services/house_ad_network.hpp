@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/pause_hold.hpp"
 #include "platform/sequence.hpp"
 #include "services/ad_network_client.hpp"
 
@@ -16,6 +17,9 @@ class UIText;
 // The cards are UI children of the network's own object, which sits under the
 // registry's object: they survive scene loads and draw above every screen of
 // the active scene. Buttons carry names that scripts tap ("AdCloseButton").
+// A card on screen pauses the world, since the player cannot see the game
+// under it; the network's object runs while paused, so the card's own
+// countdown, progress and close button go on.
 class HouseAdNetwork : public AdNetworkClient {
  public:
   // Which of the two house looks (name, colours, headlines) the cards wear.
@@ -65,6 +69,7 @@ class HouseAdNetwork : public AdNetworkClient {
     UIText* status = nullptr;
     UIButton* close = nullptr;
     UIImage* progress = nullptr;  // rewarded video only
+    PauseHold pause;              // held while the card is on screen
   };
 
   // One load request: filled or not, by the fill and this network's own draws.
@@ -83,6 +88,7 @@ class HouseAdNetwork : public AdNetworkClient {
   Card BuildCard(const char* name, bool rewarded);
   // Shows the card with the next headline of this brand.
   void Present(Card& card);
+  static void Dismiss(Card& card);
   static void WriteCountdown(UIText& label, const char* prefix, float secondsLeft);
 
   Brand brand_;

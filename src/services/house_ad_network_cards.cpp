@@ -175,6 +175,7 @@ UIImage& ProgressBar(SceneObject& panel, Color accent) {
 }  // namespace
 
 void HouseAdNetwork::BuildWidgets() {
+  Object().SetRunsWhilePaused(true);
   banner_ = &BuildBanner();
   interstitial_ = BuildCard("InterstitialAd", false);
   rewarded_ = BuildCard("RewardedVideoAd", true);
@@ -241,6 +242,12 @@ void HouseAdNetwork::Present(Card& card) {
   if (card.progress) card.progress->SetFillAmount(0);
   card.close->Object().SetActive(true);
   card.root->SetActive(true);
+  card.pause = PauseHold(card.root->GetWorld());
+}
+
+void HouseAdNetwork::Dismiss(Card& card) {
+  card.root->SetActive(false);
+  card.pause.Release();
 }
 
 void HouseAdNetwork::WriteCountdown(UIText& label, const char* prefix, float secondsLeft) {

@@ -26,7 +26,7 @@ constexpr std::array<float, kSoundCueCount> kPitchSpread = {
 
 SoundPlayer::SoundPlayer(World& world, PreferenceStore& prefs)
     : world_(world), prefs_(prefs), clips_(SynthesiseCueClips()), muted_(prefs.GetInt(kMutedKey) != 0) {
-  world_.Audio().SetMuted(muted_);
+  world_.SetSoundMuted(muted_);
 }
 
 void SoundPlayer::Play(SoundCue cue) {
@@ -38,7 +38,7 @@ void SoundPlayer::Play(SoundCue cue) {
 void SoundPlayer::SwitchMute() {
   muted_ = !muted_;
   prefs_.SetInt(kMutedKey, muted_ ? 1 : 0);
-  world_.Audio().SetMuted(muted_);
+  world_.SetSoundMuted(muted_);
 }
 
 float SoundPlayer::NextPitch(float spread) {

@@ -3,7 +3,9 @@
 // game-over screen and the revive countdown.
 #include "ui/ui_manager.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 #include "field/item_controller.hpp"
@@ -18,6 +20,7 @@
 #include "progression/items_manager.hpp"
 #include "services/coin_reward_panel.hpp"
 #include "services/service_registry.hpp"
+#include "ui/toast.hpp"
 
 namespace nf {
 namespace {
@@ -115,6 +118,28 @@ void UIManager::OnFrame() {
   WriteNumber(*coinsTxt, services.Coins().Balance());
   WriteStockLabels();
   WriteDailyReward();
+  ToastFreeWeapons();
+}
+
+void UIManager::ToastFreeWeapons() {
+  struct FreeWeapon {
+    GameState watching;
+    int (ItemsManager::*count)() const;
+    const char* message;
+  };
+  static constexpr FreeWeapon kWeapons[] = {
+      {GameState::Missile, &ItemsManager::Missiles, "FREE MISSILE! +1"},
+      {GameState::Bomb, &ItemsManager::Bombs, "FREE BOMB! +1"},
+      {GameState::Laser, &ItemsManager::Lasers, "FREE LASER! +1"},
+  };
+  const ItemsManager& stock = *ItemsManager::Instance;
+  const GameState state = GameManager::Instance->GameState();
+  for (std::size_t i = 0; i < std::size(kWeapons); ++i) {
+    const FreeWeapon& weapon = kWeapons[i];
+    const int now = (stock.*weapon.count)();
+    if (state == weapon.watching && lastStock_[i] >= 0 && now > lastStock_[i]) toast->Show(weapon.message);
+    lastStock_[i] = now;
+  }
 }
 
 void UIManager::UpdateMuteButtons() {
@@ -194,8 +219,18 @@ void UIManager::ShowGameOverUI() {
   Show(shareBtn, true);
 }
 
+void UIManager::ShowSecondsLeft(float secondsLeft, int& shown) {
+  const int seconds = std::max(0, static_cast<int>(std::ceil(secondsLeft - kCountdownTolerance)));
+  if (seconds == shown) return;
+  shown = seconds;
+  WriteNumber(*reviveSecondsTxt, seconds);
+  // One tick as each whole second begins; none as the last one runs out.
+  if (seconds > 0) ServiceRegistry::Instance->Sound().Play(SoundCue::Tick);
+}
+
 Sequence UIManager::ReviveCountDown() {
   float t = 0;
+  int secondsShown = -1;
   for (;;) {
     // Read at every step: the game's tunable may change while the offer is up.
     const float T = GameManager::Instance->reviveCountDownTime;
@@ -208,6 +243,7 @@ Sequence UIManager::ReviveCountDown() {
     if (!reviveUI->ActiveInHierarchy()) co_return;
     t += GetWorld().time.Delta();
     reviveCoverImg->SetFillAmount(Clamp01(1 - t / T));
+    ShowSecondsLeft(T - t, secondsShown);
     co_await NextFrame();
   }
 }

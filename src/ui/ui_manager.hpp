@@ -18,6 +18,7 @@ namespace nf {
 class CoinRewardPanel;
 class LeaderboardPanel;
 class SceneObject;
+class Toast;
 class UIButton;
 class UIImage;
 class UIRawImage;
@@ -69,6 +70,10 @@ class UIManager : public Component {
   UIText* bombTxt1 = nullptr;
   UIText* laserTxt1 = nullptr;
   SceneObject* iteamShop = nullptr;
+  // Beyond the design's references: the toast that tells what a tap did, and
+  // the whole seconds left on the revive offer.
+  Toast* toast = nullptr;
+  UIText* reviveSecondsTxt = nullptr;
 
   // The store page opener of the rate button; tests replace it so that no
   // browser opens.
@@ -132,6 +137,10 @@ class UIManager : public Component {
   void HideAtStartUp();
   void WriteStockLabels();
   void WriteDailyReward();
+  // A rise in a weapon's stock while a video for that weapon plays is the
+  // video paying out: the toast says so.
+  void ToastFreeWeapons();
+  void ShowSecondsLeft(float secondsLeft, int& shown);
   // Rewarded videos go through these two, so the rest of the component does
   // not depend on how the advertising service is reached.
   bool RewardedVideoReady() const;
@@ -144,6 +153,8 @@ class UIManager : public Component {
   // Coins of rewards waiting out their delay; paid at once if the scene goes
   // first, so that a restart never swallows a claimed reward.
   int coinsAwaitingPanel_ = 0;
+  // The stock of missiles, bombs and lasers at the last refresh.
+  int lastStock_[3] = {-1, -1, -1};
 };
 
 }  // namespace nf

@@ -10,6 +10,7 @@
 #include "platform/world.hpp"
 #include "services/coin_reward_panel.hpp"
 #include "services/service_registry.hpp"
+#include "ui/toast.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace nf {
@@ -87,8 +88,16 @@ void UIManager::LeaderboardBtn() {
 }
 
 void UIManager::ToggleSound() { ServiceRegistry::Instance->Sound().SwitchMute(); }
-void UIManager::ShareSheetBtn() { ServiceRegistry::Instance->Share().Share(); }
-void UIManager::RateAppBtn() { openUrl(ServiceRegistry::Instance->Share().settings.AppUrl); }
+void UIManager::ShareSheetBtn() {
+  ShareService& share = ServiceRegistry::Instance->Share();
+  share.Share();
+  // The desktop shows no share sheet: say where the picture went.
+  toast->Show("Saved to " + share.ScreenshotPath());
+}
+
+void UIManager::RateAppBtn() {
+  if (openUrl(ServiceRegistry::Instance->Share().settings.AppUrl)) toast->Show("Opened the store page");
+}
 
 void UIManager::DailyRewardBtn() {
   DailyRewardClock& clock = ServiceRegistry::Instance->DailyReward();

@@ -172,6 +172,38 @@ TEST_F(ScriptTest, ARevivedGameLosesTwiceAndRestartStartsTheNext) {
   EXPECT_NE(r.out.find("\"games\":2"), std::string::npos) << r.out;
 }
 
+// Leaving the window pauses the game: four seconds later the score is what
+// it was a frame after the focus went, and the pause panel is up.
+TEST_F(ScriptTest, AFocusLostStepPausesTheGameUntilThePlayerResumes) {
+  auto scoreAfter = [&](const std::string& name, const std::string& end) {
+    const std::string script = Write(name, "tap PlayButton\nwait 240\nfocus lost\n" + end);
+    const RunResult r = RunNumfall("--headless --script " + script + " --report - --data-dir " + dir + "/data");
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::size_t at = r.out.find("\"score\":");
+    return at == std::string::npos ? -1 : std::stoi(r.out.substr(at + 8));
+  };
+  const int atPause = scoreAfter("short.txt", "wait 1\n");
+  ASSERT_GT(atPause, 0);
+  EXPECT_EQ(scoreAfter("long.txt", "wait 240\nwait-for PauseUI 1\n"), atPause);
+  EXPECT_GT(scoreAfter("resumed.txt", "wait 240\ntap ResumeButton\nwait 240\n"), atPause);
+}
+
+// Escape on the start screen ends the run at once; in play it opens the pause
+// panel and closes it again.
+TEST_F(ScriptTest, EscapeLeavesFromTheStartScreenAndPausesInPlay) {
+  const RunResult start = RunNumfall("--headless --script " + Write("leave.txt", "wait 5\nkey escape\nwait 100\n") +
+                                     " --report - --data-dir " + dir + "/data");
+  ASSERT_EQ(start.status, 0) << start.out;
+  EXPECT_NE(start.out.find("\"frames\":6"), std::string::npos) << start.out;
+
+  const std::string script = Write("play.txt",
+                                   "tap PlayButton\nwait 10\nkey escape\nwait-for PauseUI 2\nkey escape\nwait 10\n");
+  const RunResult play = RunNumfall("--headless --script " + script + " --report - --data-dir " + dir + "/data");
+  ASSERT_EQ(play.status, 0) << play.out;
+  EXPECT_NE(play.out.find("\"game_state\":\"Playing\""), std::string::npos) << play.out;
+  EXPECT_NE(play.out.find("\"frames\":24"), std::string::npos) << "the run ends with the script: " << play.out;
+}
+
 TEST_F(ScriptTest, AnUnknownStepOrElementNamesTheLineAndEndsWithStatusTwo) {
   struct Case {
     std::string text;
@@ -182,6 +214,8 @@ TEST_F(ScriptTest, AnUnknownStepOrElementNamesTheLineAndEndsWithStatusTwo) {
       {"wait 1\n\ntap NoSuchButton\n", "bad.txt:3: no element named 'NoSuchButton'"},
       {"drag 1 2 3\n", "bad.txt:1: drag needs"},
       {"wait-for NeverThere 5\n", "bad.txt:1: 'NeverThere' did not appear"},
+      {"key q\n", "bad.txt:1: key needs"},
+      {"focus gained\n", "bad.txt:1: focus needs"},
   };
   for (const Case& c : cases) {
     const RunResult r = RunNumfall("--headless --script " + Write("bad.txt", c.text) + " --data-dir " + dir + "/d");

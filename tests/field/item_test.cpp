@@ -1,5 +1,6 @@
 // Falling pickup items: the fall and its removals, the pickups and what they
 // add to the wallet and the weapon stock, and a coin's flight to the counter.
+#include <algorithm>
 #include <cmath>
 
 #include "field_fixture.hpp"
@@ -78,7 +79,9 @@ TEST_F(Item, TheReviveOfferClearsFallingItemsWhileOtherStatesLetThemFall) {
     if (!c.removed) {
       EXPECT_LT(At(coin).y, before) << "still falling";
     }
-    EXPECT_TRUE(Cues().empty()) << "no sound either way";
+    // The revive offer's countdown ticks; the items themselves stay quiet.
+    EXPECT_EQ(std::count_if(Cues().begin(), Cues().end(), [](const std::string& cue) { return cue != "Tick"; }), 0)
+        << "no sound either way";
     EXPECT_EQ(ActiveIn(game->listBallExplodeParticle), 0) << "and no effect";
     coin.Object().SetActive(false);
     bomb.Object().SetActive(false);

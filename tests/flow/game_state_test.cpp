@@ -2,6 +2,8 @@
 // start-up with and without a pending restart, and the flow operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "game_fixture.hpp"
@@ -71,7 +73,8 @@ TEST_F(StateTest, ReviveAndGameOverPlayTheSameCueAndOnlyGameOverClearsRestart) {
   Game().Revive();
   EXPECT_EQ(Game().GameState(), GameState::Revive);
   EXPECT_TRUE(GameManager::isRestart);
-  EXPECT_EQ(Cues(), std::vector<std::string>{"GameOver"});
+  // Beside the revive offer's first countdown tick.
+  EXPECT_EQ(std::count(Cues().begin(), Cues().end(), "GameOver"), 1);
 
   audio->Clear();
   Game().GameOver();

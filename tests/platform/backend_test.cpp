@@ -543,8 +543,8 @@ TEST_F(SdlBackendOffscreenTest, KeysGiveFireTextAndEditing) {
   EXPECT_FALSE(s.enter);
 }
 
-TEST_F(SdlBackendOffscreenTest, EscapeQuitOrClosingTheWindowEnds) {
-  for (int which = 0; which < 3; ++which) {
+TEST_F(SdlBackendOffscreenTest, ClosingTheWindowEnds) {
+  for (int which = 0; which < 2; ++which) {
     SCOPED_TRACE(which);
     std::string error;
     backend.reset();
@@ -553,9 +553,6 @@ TEST_F(SdlBackendOffscreenTest, EscapeQuitOrClosingTheWindowEnds) {
     Poll(true);
     SDL_Event e{};
     if (which == 0) {
-      e.type = SDL_KEYDOWN;
-      e.key.keysym.sym = SDLK_ESCAPE;
-    } else if (which == 1) {
       e.type = SDL_QUIT;
     } else {
       e.type = SDL_WINDOWEVENT;
@@ -565,6 +562,44 @@ TEST_F(SdlBackendOffscreenTest, EscapeQuitOrClosingTheWindowEnds) {
     Push(e);
     Poll(false);
     Poll(false);
+  }
+}
+
+// Escape no longer ends the run by itself: it is a back press for the game
+// to answer, and leaving the game in any way is a focus loss, for one frame.
+TEST_F(SdlBackendOffscreenTest, EscapePAndLeavingTheGameArePressesForOneFrame) {
+  struct Case {
+    const char* name;
+    Uint32 type;
+    Uint8 windowEvent;
+    SDL_Keycode key;
+    bool InputSample::*flag;
+  };
+  const Case cases[] = {
+      {"escape", SDL_KEYDOWN, 0, SDLK_ESCAPE, &InputSample::back},
+      {"phone back", SDL_KEYDOWN, 0, SDLK_AC_BACK, &InputSample::back},
+      {"P", SDL_KEYDOWN, 0, SDLK_p, &InputSample::pause},
+      {"focus lost", SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST, 0, &InputSample::focusLost},
+      {"minimised", SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED, 0, &InputSample::focusLost},
+      {"hidden", SDL_WINDOWEVENT, SDL_WINDOWEVENT_HIDDEN, 0, &InputSample::focusLost},
+      {"will enter background", SDL_APP_WILLENTERBACKGROUND, 0, 0, &InputSample::focusLost},
+      {"did enter background", SDL_APP_DIDENTERBACKGROUND, 0, 0, &InputSample::focusLost},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDL_Event e{};
+    e.type = c.type;
+    if (c.type == SDL_KEYDOWN) {
+      e.key.keysym.sym = c.key;
+      e.key.state = SDL_PRESSED;
+    } else if (c.type == SDL_WINDOWEVENT) {
+      e.window.event = c.windowEvent;
+      e.window.windowID = SDL_GetWindowID(backend->Window());
+    }
+    Push(e);
+    const InputSample pressed = Poll(true);
+    EXPECT_TRUE(pressed.*c.flag);
+    EXPECT_FALSE(Poll(true).*c.flag);
   }
 }
 

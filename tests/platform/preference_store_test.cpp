@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -433,10 +434,77 @@ TEST_F(PreferenceStoreTest, WriteAheadLogGrowsUntilCheckpoint) {
   constexpr int kWrites = 1500;
   for (int i = 0; i < kWrites; ++i) store->SetInt("K", i);
   const std::string log = path_ + "-wal";
-  EXPECT_GT(fs::file_size(log), uintmax_t{1200} * 4096);
+  // One frame of a page (1 KiB in a new store) and its header per commit.
+  EXPECT_GT(fs::file_size(log), uintmax_t{1200} * 1024);
   store->Checkpoint();
   EXPECT_EQ(fs::file_size(log), 0u);
   EXPECT_EQ(store->GetInt("K"), kWrites - 1);
+}
+
+// Two games on one folder: the last writer would win and coins would be
+// lost every time. The second one is refused before it reads anything.
+TEST_F(PreferenceStoreTest, ASecondStoreOnTheSameFileIsRefusedWithASentence) {
+  auto first = OpenStore();
+  ASSERT_NE(first, nullptr);
+  first->SetInt("COINS", 40);
+  // Another process, as a second game would be.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string error;
+    auto second = PreferenceStore::Open(path_, &error);
+    const bool refused = second == nullptr && error.find("Another game") != std::string::npos &&
+                         error.find("--data-dir") != std::string::npos && error.find('\n') == std::string::npos;
+    _exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second store opened, or said the wrong thing";
+  first->SetInt("COINS", 41);
+  first.reset();
+  auto reopened = OpenStore();
+  ASSERT_NE(reopened, nullptr) << "a closed store lets the next game in";
+  EXPECT_EQ(reopened->GetInt("COINS"), 41);
+}
+
+// A full disk, as RLIMIT_FSIZE makes it: the write fails, the value stays
+// pending, and it is stored by the first commit that can after space returns.
+void FillUpThenRecover(const std::string& path) {
+  auto store = PreferenceStore::Open(path, nullptr);
+  if (!store) _exit(2);
+  store->SetInt("BEST", 1);
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit full{};
+  getrlimit(RLIMIT_FSIZE, &full);
+  rlimit tight = full;
+  tight.rlim_cur = 96 * 1024;
+  setrlimit(RLIMIT_FSIZE, &tight);
+  int best = 1;
+  while (!store->SavingFails() && best < 100000) store->SetString("PAD", std::string(1000 + best++, 'x'));
+  if (!store->SavingFails()) _exit(3);
+  // Play goes on while nothing can be saved.
+  store->BeginBatch();
+  store->SetInt("BEST", 366);
+  store->SetInt("COINS", 43);
+  store->EndBatch();
+  if (store->GetInt("BEST") != 366 || store->PendingWrites() < 2 || store->Flush()) _exit(4);
+  setrlimit(RLIMIT_FSIZE, &full);
+  if (!store->Flush() || store->SavingFails() || store->PendingWrites() != 0) _exit(5);
+  _exit(0);
+}
+
+TEST_F(PreferenceStoreTest, AWriteThatCannotBeStoredIsKeptAndStoredOnceItCan) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) FillUpThenRecover(path_);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the step that failed, see FillUpThenRecover";
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("BEST"), 366);
+  EXPECT_EQ(store->GetInt("COINS"), 43);
 }
 
 TEST_F(PreferenceStoreTest, FolderThatCannotBeCreatedIsNamedInTheError) {

@@ -2,6 +2,8 @@
 // give, bit for bit as repeated single-precision steps.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "game_fixture.hpp"
 #include "progression/data_controller.hpp"
 
@@ -59,6 +61,26 @@ TEST_F(DataControllerTest, IncreasingReadsFirstSoAMissingKeyStartsAtOne) {
   prefs.SetInt(DataController::SS_Level_PPK, 50);
   DataController::Increase_SS_Level(1);
   EXPECT_EQ(prefs.GetInt(DataController::SS_Level_PPK), 51) << "no bound here; the shop stops at 50";
+}
+
+// A level only a damaged store holds: the line goes on as the plain loop
+// would take it, without taking two thousand million steps per shot.
+TEST_F(DataControllerTest, AHugeStoredLevelContinuesTheLineAtOnce) {
+  PreferenceStore& prefs = GamePrefs::Get();
+  prefs.SetInt(DataController::SS_Level_PPK, INT_MAX);
+  prefs.SetInt(DataController::BP_Level_PPK, INT_MAX);
+  // Both lines reach the value that a step no longer changes long before.
+  float wait = 0.12f, speed = 40.0f;
+  const float waitStep = (0.12f - 0.03f) / 50.0f, speedStep = (80.0f - 40.0f) / 50.0f;
+  for (int i = 0; i < 25'000'000; ++i) {
+    wait = wait - waitStep;
+    speed = speedStep + speed;
+  }
+  for (int shot = 0; shot < 100; ++shot) {
+    ASSERT_EQ(DataController::GetShootingWaitTime(), wait);
+    ASSERT_EQ(DataController::GetBulletSpeed(), speed);
+  }
+  EXPECT_EQ(DataController::Get_SS_Level(), INT_MAX) << "the stored level comes back unchanged";
 }
 
 TEST_F(DataControllerTest, LevelsOutliveTheApp) {

@@ -2,6 +2,8 @@
 // changes stored at once.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "game_fixture.hpp"
 
 namespace nf::testing {
@@ -38,6 +40,20 @@ TEST_F(ItemsManagerTest, AMissingKeyReadsZeroAndChangesHaveNoBound) {
   EXPECT_EQ(items.Lasers(), 0);
   items.AddLaser(-2);
   EXPECT_EQ(prefs.GetInt(ItemsManager::PPK_LASER), -2);
+}
+
+// A damaged store's values are read as what play could reach, and a full
+// stock that takes one more stays full instead of wrapping round.
+TEST_F(ItemsManagerTest, StoredStockIsReadAsPlayCouldHaveLeftItAndAddsSaturate) {
+  PreferenceStore& prefs = GamePrefs::Get();
+  ItemsManager& items = *ItemsManager::Instance;
+  prefs.SetInt(ItemsManager::PPK_MISSILE, INT_MAX);
+  items.AddMissile(1);
+  EXPECT_EQ(items.Missiles(), INT_MAX);
+  prefs.SetInt(ItemsManager::PPK_BOMB, -40);
+  EXPECT_EQ(items.Bombs(), 0) << "no negative stock on screen";
+  items.AddBomb(1);
+  EXPECT_EQ(items.Bombs(), 1) << "a pickup on a damaged stock counts from none";
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(ShopTest, EachButtonChargesItsPriceAndAddsOneOfItsWeapon) {
     EXPECT_EQ(Stock().Missiles(), c.missiles);
     EXPECT_EQ(Stock().Bombs(), c.bombs);
     EXPECT_EQ(Stock().Lasers(), c.lasers);
-    EXPECT_TRUE(Cues().empty()) << "a purchase plays no sound";
+    EXPECT_EQ(Cues(), std::vector<std::string>{"Unlock"}) << "a purchase is heard to land";
   }
 }
 

@@ -24,7 +24,7 @@ constexpr int kMinWindowHeight = 240;
 // Room left for the title bar and the task bar when the screen is short.
 constexpr float kScreenFill = 0.9f;
 
-enum class KeyAction : std::uint8_t { Fire, Backspace, Enter, Quit };
+enum class KeyAction : std::uint8_t { Fire, Backspace, Enter, Pause, Back };
 
 struct KeyBinding {
   SDL_Keycode key;
@@ -39,8 +39,9 @@ constexpr KeyBinding kKeys[] = {
     {SDLK_BACKSPACE, KeyAction::Backspace, 0u, true},
     {SDLK_RETURN, KeyAction::Enter, 0u, false},
     {SDLK_KP_ENTER, KeyAction::Enter, 0u, false},
-    {SDLK_ESCAPE, KeyAction::Quit, 0u, false},
-    {SDLK_AC_BACK, KeyAction::Quit, 0u, false},  // a phone's back button
+    {SDLK_p, KeyAction::Pause, 0u, false},
+    {SDLK_ESCAPE, KeyAction::Back, 0u, false},
+    {SDLK_AC_BACK, KeyAction::Back, 0u, false},  // a phone's back button
 };
 
 std::string OneLine(std::string text) {
@@ -274,6 +275,7 @@ void SdlBackend::BeginPoll() {
   enter_ = false;
   pointerChanged_ = false;
   fireChanged_ = false;
+  pause_ = back_ = focusLost_ = false;
 }
 
 bool SdlBackend::PollInput(World&, InputSample& out) {
@@ -297,6 +299,9 @@ bool SdlBackend::PollInput(World&, InputSample& out) {
   out.typedText = typed_;
   out.backspace = backspace_;
   out.enter = enter_;
+  out.pause = pause_;
+  out.back = back_;
+  out.focusLost = focusLost_;
   return !quit_;
 }
 
@@ -326,6 +331,11 @@ bool SdlBackend::HandleEvent(const SDL_Event& event) {
       return true;
     case SDL_WINDOWEVENT:
       HandleWindowEvent(event.window);
+      return true;
+    // A phone sends these before it stops drawing the app.
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      focusLost_ = true;
       return true;
     case SDL_MOUSEMOTION:
       if (event.motion.which != SDL_TOUCH_MOUSEID && !fingerHeld_) {
@@ -377,7 +387,8 @@ void SdlBackend::HandleKey(const SDL_KeyboardEvent& event) {
     if (binding.key != event.keysym.sym || (event.repeat != 0 && !binding.repeats)) continue;
     backspace_ = backspace_ || binding.action == KeyAction::Backspace;
     enter_ = enter_ || binding.action == KeyAction::Enter;
-    quit_ = quit_ || binding.action == KeyAction::Quit;
+    pause_ = pause_ || binding.action == KeyAction::Pause;
+    back_ = back_ || binding.action == KeyAction::Back;
   }
 }
 
@@ -389,6 +400,7 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
       minimized_ = true;
+      focusLost_ = true;
       break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
@@ -399,6 +411,7 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
       // Releases that happen elsewhere never reach us; a stuck press would keep firing.
       mouseHeld_ = fingerHeld_ = false;
       fireKeys_ = 0;
+      focusLost_ = true;
       break;
     case SDL_WINDOWEVENT_CLOSE:
       quit_ = true;

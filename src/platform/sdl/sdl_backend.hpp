@@ -35,7 +35,7 @@ class SdlBackend : public Backend {
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
-  // Drains SDL's queue: false once the player closed the window or pressed Escape.
+  // Drains SDL's queue: false once the player closed the window.
   bool PollInput(World& world, InputSample& out) override;
   // The time since the previous call, at most kMaxDelta.
   float FrameDelta() override;
@@ -96,6 +96,9 @@ class SdlBackend : public Backend {
   std::string typed_;  // this frame's text; the sample's view points into it
   bool backspace_ = false;
   bool enter_ = false;
+  bool pause_ = false;
+  bool back_ = false;
+  bool focusLost_ = false;
   bool quit_ = false;
 
   std::uint64_t lastCounter_ = 0;

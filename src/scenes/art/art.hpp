@@ -84,6 +84,9 @@ void SetupBallExplosion(ParticleSystem& system);
 void TintBallExplosion(ParticleSystem& system, Color ballColor);
 // A few short bright sparks in a cone around the object's up axis.
 void SetupBulletHit(ParticleSystem& system);
+// A small burst of gold sparks and a gold ring where a coin is taken; over
+// well before the coin's flight to the counter ends.
+void SetupCoinSparkle(ParticleSystem& system);
 
 // ---------------------------------------------------------------- background
 
