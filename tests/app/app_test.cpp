@@ -185,7 +185,8 @@ TEST_F(ScriptTest, AFocusLostStepPausesTheGameUntilThePlayerResumes) {
   const int atPause = scoreAfter("short.txt", "wait 1\n");
   ASSERT_GT(atPause, 0);
   EXPECT_EQ(scoreAfter("long.txt", "wait 240\nwait-for PauseUI 1\n"), atPause);
-  EXPECT_GT(scoreAfter("resumed.txt", "wait 240\ntap ResumeButton\nwait 240\n"), atPause);
+  // Ten seconds after resuming: a ship that is never steered scores in bursts.
+  EXPECT_GT(scoreAfter("resumed.txt", "wait 240\ntap ResumeButton\nwait 600\n"), atPause);
 }
 
 // Escape on the start screen ends the run at once; in play it opens the pause
