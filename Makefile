@@ -37,6 +37,7 @@ bench: build
 	@$(BUILD)/numfall_bench
 	@$(BUILD)/numfall_stress
 	@$(BUILD)/numfall_play
+	@$(BUILD)/numfall_first_minute
 	@$(BUILD)/server/numfall_lb_load
 
 clean:

@@ -26,16 +26,6 @@ constexpr std::uint32_t kSeed = 3;
 // How often the player leaves the window; the built-in player resumes.
 constexpr int kFocusLostEvery = 600;
 
-struct Tally {
-  std::size_t frames = 0;
-  std::size_t allocations = 0;
-  void Add(std::size_t a) {
-    ++frames;
-    allocations += a;
-  }
-  double PerFrame() const { return frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0; }
-};
-
 bool Playing() { return GameManager::Instance && GameManager::Instance->GameState() == GameState::Playing; }
 
 // The game stands still in this frame, or stops at its end: the pause panel
@@ -47,7 +37,7 @@ int Run() {
   std::unique_ptr<bench::TempProfile> profile = bench::TempProfile::Create("play");
   if (!profile) return 1;
   const bool trace = bench::TraceRequested();
-  Tally steady, pause, other;
+  bench::SteadyFrameTally tally;
   std::vector<double> frameMs;
   frameMs.reserve(kFrames);
   std::vector<double> loadMs;  // frames that reloaded the scene for the next game
@@ -59,8 +49,6 @@ int Run() {
     bench::BootGame(world, *profile);
     Autoplay player(world);
     InputSample input;
-    bool held = false;  // the last frame waits to be told steady or not
-    std::size_t heldAllocations = 0;
     for (int i = 0; i < kFrames; ++i) {
       backend.PollInput(world, input);
       input.focusLost = i % kFocusLostEvery == kFocusLostEvery / 2;
@@ -79,30 +67,21 @@ int Run() {
       const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
       frameMs.push_back(ms);
       if (world.SceneLoads() != loadsBefore) loadMs.push_back(ms);
-      // A lost ball takes the screenshot one frame before the state leaves
-      // Playing: a frame is steady only if play also goes on after it.
-      if (held) (Pausing(world) ? pause : Playing() ? steady : other).Add(heldAllocations);
-      if (Pausing(world)) {
-        held = false;
-        pause.Add(allocations);
-        continue;
-      }
-      held = playingBefore && Playing() && world.SceneLoads() == loadsBefore;
-      if (!held) other.Add(allocations);
-      heldAllocations = allocations;
+      tally.AfterFrame(playingBefore && Playing() && world.SceneLoads() == loadsBefore, Playing(), allocations,
+                       Pausing(world));
     }
-    if (held) other.Add(heldAllocations);
+    tally.Finish();
   }
   JsonWriter json;
   json.BeginObject()
       .Field("frames", static_cast<std::int64_t>(kFrames))
       .Field("games_started", static_cast<std::int64_t>(GameManager::counts.gamesStarted))
-      .Field("steady_frames", static_cast<std::int64_t>(steady.frames))
-      .Field("allocations_per_steady_frame", steady.PerFrame())
-      .Field("pause_frames", static_cast<std::int64_t>(pause.frames))
-      .Field("allocations_per_pause", static_cast<double>(pause.allocations) / (kFrames / kFocusLostEvery))
-      .Field("other_frames", static_cast<std::int64_t>(other.frames))
-      .Field("allocations_per_other_frame", other.PerFrame())
+      .Field("steady_frames", static_cast<std::int64_t>(tally.steady.frames))
+      .Field("allocations_per_steady_frame", tally.steady.PerFrame())
+      .Field("pause_frames", static_cast<std::int64_t>(tally.pause.frames))
+      .Field("allocations_per_pause", static_cast<double>(tally.pause.allocations) / (kFrames / kFocusLostEvery))
+      .Field("other_frames", static_cast<std::int64_t>(tally.other.frames))
+      .Field("allocations_per_other_frame", tally.other.PerFrame())
       .Field("frame_ms_median", bench::Percentile(frameMs, 0.5))
       .Field("scene_load_frame_ms_median", bench::Percentile(loadMs, 0.5))
       .EndObject();

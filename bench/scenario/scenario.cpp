@@ -44,6 +44,23 @@ void BootGame(World& world, TempProfile& profile) {
   ServiceRegistry::Instance->Share().settings.cacheFolder = profile.Folder();
 }
 
+void SteadyFrameTally::AfterFrame(bool playedThrough, bool playingNow, std::size_t allocations, bool pausing) {
+  if (held_) (pausing ? pause : playingNow ? steady : other).Add(heldAllocations_);
+  if (pausing) {
+    held_ = false;
+    pause.Add(allocations);
+    return;
+  }
+  held_ = playedThrough;
+  if (!held_) other.Add(allocations);
+  heldAllocations_ = allocations;
+}
+
+void SteadyFrameTally::Finish() {
+  if (held_) other.Add(heldAllocations_);
+  held_ = false;
+}
+
 double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());

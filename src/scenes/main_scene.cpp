@@ -16,6 +16,7 @@
 #include "progression/game_prefs.hpp"
 #include "progression/items_manager.hpp"
 #include "scenes/art/art.hpp"
+#include "scenes/drag_hint_setup.hpp"
 #include "scenes/main_ui.hpp"
 #include "scenes/templates.hpp"
 #include "scenes/ui_drag_setup.hpp"
@@ -32,15 +33,33 @@ constexpr float kOrthographicSize = 8;
 // game, which puts that line just under the screen for a full-size ball.
 constexpr float kShipLimitBottom = -7;
 constexpr float kShipLimitTop = -2;
-constexpr Vec3 kShipStart{0, -6, 0};
+// Low in its rows, so the guns reach a ball for as long as possible before
+// it slips under them.
+constexpr Vec3 kShipStart{0, -6.7f, 0};
 
-// Scale bands: small balls low numbers, big balls high. The last band ends
-// above 1, since a drawn scale may be exactly 1.
+// The pace of a game, measured with numfall_first_minute over many seeded
+// games. Balls enter as fast as the spawn line has room, and room opens as
+// fast as they fall, so the falling speed sets both how many balls come and
+// how long one takes to sink: a ship that never moves loses in about 25 s,
+// when the first ball beside its line of fire goes under.
+constexpr float kFallingSpeed = 0.68f;
+// No ball shrinks below this: a smaller one is a target too thin to aim at.
+constexpr float kMinBallScale = 0.4f;
+// The score of each step in falling speed. The speed rises on every frame
+// that the score stands at a multiple, a few frames per step, so the rise per
+// frame is small; about 0.2 a step.
+constexpr int kEscalationPeriod = 300;
+constexpr float kEscalationRise = 0.05f;
+
+// Scale bands: small balls low numbers, big balls high; about five hits a
+// ball, which a new ship's guns keep up with only when aimed, and bought
+// shooting speed eases. The last band ends above 1, since a drawn scale may
+// be exactly 1.
 const BallNumberConfig kBallNumberConfig[] = {
-    {0.30f, 0.45f, 1, 4},
-    {0.45f, 0.60f, 2, 7},
-    {0.60f, 0.80f, 4, 11},
-    {0.80f, 1.01f, 6, 16},
+    {0.40f, 0.55f, 2, 4},
+    {0.55f, 0.70f, 3, 6},
+    {0.70f, 0.85f, 4, 8},
+    {0.85f, 1.01f, 6, 12},
 };
 
 // The five guns: where each sits on the hull and how far it turns out from
@@ -80,6 +99,10 @@ void BuildServices(Scene& scene) {
 void BuildGameManager(Scene& scene) {
   SceneObject& object = scene.CreateObject("GameManager");
   GameManager& game = object.AddComponent<GameManager>();
+  game.originalBallFallingSpeed = kFallingSpeed;
+  game.minBallScale = kMinBallScale;
+  game.scoreToIncreaseBallFallingSpeed = kEscalationPeriod;
+  game.ballFallingSpeedIncreaseFactor = kEscalationRise;
   game.ballNumberConfig.assign(std::begin(kBallNumberConfig), std::end(kBallNumberConfig));
   game.ballColors = art::BallPalette();
   AddGameTemplates(scene, game);
@@ -120,6 +143,8 @@ void BuildMainScene(Scene& scene) {
   BuildGameManager(scene);
   BuildShip(scene);
   BuildMainUi(scene);
+  // The first game shows how to steer, until the first drag.
+  AddDragHint(scene);
   // The HUD's weapon buttons may be dragged to where the player likes them.
   AddUiDragger(scene);
 }

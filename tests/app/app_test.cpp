@@ -145,7 +145,8 @@ namespace {
 
 // The built-in player plays real games, the same way every time for a seed.
 TEST_F(AppTest, AutoplayPlaysWholeGamesAndRepeatsItselfForASeed) {
-  const std::string args = "--headless --autoplay --seed 3 --frames 5000 --report - --data-dir ";
+  // Long enough for the built-in player to lose a whole game, revive taken.
+  const std::string args = "--headless --autoplay --seed 3 --frames 20000 --report - --data-dir ";
   const RunResult first = RunNumfall(args + dir + "/a");
   const RunResult second = RunNumfall(args + dir + "/b");
   ASSERT_EQ(first.status, 0) << first.out;
@@ -218,7 +219,8 @@ TEST_F(ScriptTest, AFocusLostStepPausesTheGameUntilThePlayerResumes) {
   const int atPause = scoreAfter("short.txt", "wait 1\n");
   ASSERT_GT(atPause, 0);
   EXPECT_EQ(scoreAfter("long.txt", "wait 240\nwait-for PauseUI 1\n"), atPause);
-  EXPECT_GT(scoreAfter("resumed.txt", "wait 240\ntap ResumeButton\nwait 240\n"), atPause);
+  // Ten seconds after resuming: a ship that is never steered scores in bursts.
+  EXPECT_GT(scoreAfter("resumed.txt", "wait 240\ntap ResumeButton\nwait 600\n"), atPause);
 }
 
 // Escape on the start screen ends the run at once; in play it opens the pause

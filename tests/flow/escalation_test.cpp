@@ -18,6 +18,12 @@ class EscalationTest : public GameFixture {
     GameFixture::SetUp();
     // No bullets: the score moves only when the test says so.
     PlayerController::Instance->Object().SetActive(false);
+    // A freshly made controller's pace, whatever the scene has chosen.
+    const GameManager fresh;
+    Game().originalBallFallingSpeed = Game().currentBallFallingSpeed = fresh.originalBallFallingSpeed;
+    Game().ballFallingSpeedIncreaseFactor = fresh.ballFallingSpeedIncreaseFactor;
+    Game().scoreToIncreaseBallFallingSpeed = fresh.scoreToIncreaseBallFallingSpeed;
+    Game().maxBallFallingSpeed = fresh.maxBallFallingSpeed;
   }
   ScoreKeeper& Score() { return ServiceRegistry::Instance->Score(); }
 };

@@ -72,7 +72,7 @@ TEST_F(SpawnerTest, ACoinIsPlacedWhenTheDrawIsAtMostTheCoinChance) {
 }
 
 TEST_F(SpawnerTest, OnlyTheNextFrameBringsTheNextObject) {
-  PlayWithDraws({0, 0.5, 0.7, 0, 9, -3, 0.5, 0.35, 1, 2});
+  PlayWithDraws({0, 0.5, 0.7, 0, 9, -3, 0.5, 0.45, 1, 2});
   EXPECT_EQ(Game().listBallControl.size(), 1u);
   Step(1);
   ASSERT_EQ(Game().listBallControl.size(), 2u);

@@ -196,9 +196,10 @@ TEST_F(Pausing, QuitGoesBackToTheStartScreenWithCoinsAndBestKept) {
   PlayAWhile();
   ServiceRegistry::Instance->Coins().Add(25);
   const int coins = Balance();
-  const int best = ServiceRegistry::Instance->Score().BestScore();
   Press(&InputSample::pause);
   Step(15);  // the card slides in
+  // Read once the game stands still: the frame of the press still plays.
+  const int best = ServiceRegistry::Instance->Score().BestScore();
   Tap(names::kQuit);
   Step(1);  // the new scene starts
   EXPECT_FALSE(world->PauseHeld());
