@@ -87,7 +87,10 @@ class PreferenceStore {
   // Pages in the write-ahead log after the last commit, and the checkpoints
   // the worker has made, for tests and benchmarks.
   int LogPages() const { return logPages_; }
-  int BackgroundCheckpoints() const { return backgroundCheckpoints_; }
+  int BackgroundCheckpoints() const {
+    std::lock_guard<std::mutex> lock(workerMutex_);
+    return backgroundCheckpoints_;
+  }
   // True from a failed commit until a commit succeeds again.
   bool SavingFails() const { return savingFails_; }
 
@@ -146,7 +149,7 @@ class PreferenceStore {
   bool savingFails_ = false;
   CommitStats commitStats_;
   int logPages_ = 0;
-  int backgroundCheckpoints_ = 0;
+  int backgroundCheckpoints_ = 0;  // guarded by workerMutex_
 
   // While a checkpoint runs on the worker, the main thread leaves the
   // connection alone: writes wait as pending for a later frame, a read of a

@@ -568,6 +568,7 @@ TEST_F(PreferenceStoreTest, FramesKeepTheLogSmallWithoutLosingAWrite) {
     std::error_code ec;
     biggestLog = std::max(biggestLog, fs::file_size(path_ + "-wal", ec));
   }
+  ASSERT_TRUE(store->Flush()) << "waits for a checkpoint still under way";
   EXPECT_GE(store->BackgroundCheckpoints(), 1);
   EXPECT_LE(mostPages, PreferenceStore::kLogCheckpointPages + 8);
   EXPECT_LT(biggestLog, std::uintmax_t{400} * 1024) << "three thousand frames left a log of " << biggestLog;
