@@ -19,9 +19,9 @@
 namespace nf {
 namespace {
 
-// The ship moves by the difference of the absolute pointer coordinates, so the
-// finger stays on one side of x = 0 and y = 0 (the upper right quarter) where
-// that difference is the plain distance.
+// The finger works a strip of the upper right quarter, clear of the weapon
+// column and the ship, and lifts to start again at home when it runs out of
+// room, as a thumb does on a phone.
 constexpr Vec2 kFingerHome{2.2f, 3.0f};
 constexpr float kFingerMinX = 0.4f;
 constexpr float kFingerMaxX = 4.0f;
