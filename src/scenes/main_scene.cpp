@@ -34,8 +34,8 @@ constexpr float kOrthographicSize = 8;
 constexpr float kShipLimitBottom = -7;
 constexpr float kShipLimitTop = -2;
 // Low in its rows, so the guns reach a ball for as long as possible before
-// it slips under them.
-constexpr Vec3 kShipStart{0, -6.7f, 0};
+// it slips under them, yet wholly above the ad banner (the bottom 0.83 units).
+constexpr Vec3 kShipStart{0, -6.4f, 0};
 
 // The pace of a game, measured with numfall_first_minute over many seeded
 // games. Balls enter as fast as the spawn line has room, and room opens as
