@@ -38,9 +38,13 @@ std::unique_ptr<Backend> OpenBackend(World& world, bool headless, std::string* e
   return SdlBackend::Open(world, error);
 }
 
-bool SaveScreenshot(World& world, const std::string& path) {
+bool SaveScreenshot(World& world, const std::string& path, std::string* error) {
   Texture2D shot(world.screen.width, world.screen.height);
-  return world.ReadScreen(shot) && shot.SavePng(path);
+  if (!world.ReadScreen(shot)) {
+    error->assign("no frame was drawn");
+    return false;
+  }
+  return shot.SavePng(path, error);
 }
 
 bool WriteReport(World& world, const Options& options, std::uint64_t frames) {
@@ -113,8 +117,8 @@ int RunApp(const Options& options) {
   }
 
   int status = 0;
-  if (!options.screenshotPath.empty() && !SaveScreenshot(world, options.screenshotPath)) {
-    status = Fail("could not save the screenshot to " + options.screenshotPath);
+  if (std::string reason; !options.screenshotPath.empty() && !SaveScreenshot(world, options.screenshotPath, &reason)) {
+    status = Fail("could not save the screenshot to " + options.screenshotPath + ": " + reason);
   }
   if (!options.reportPath.empty() && !WriteReport(world, options, frames)) {
     status = Fail("could not write the report to " + options.reportPath);

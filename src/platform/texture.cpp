@@ -133,9 +133,13 @@ std::vector<uint8_t> Texture2D::EncodePng() const {
   return png;
 }
 
-bool Texture2D::SavePng(const std::string& path) const {
+bool Texture2D::SavePng(const std::string& path, std::string* error) const {
   const std::vector<uint8_t> png = EncodePng();
-  return !png.empty() && WriteAllBytes(path, png);
+  if (png.empty()) {
+    if (error) error->assign("the image could not be encoded");
+    return false;
+  }
+  return WriteAllBytes(path, png, error);
 }
 
 }  // namespace nf

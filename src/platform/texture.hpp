@@ -34,7 +34,9 @@ class Texture2D {
   // Empty on failure (an empty texture cannot be a PNG).
   std::vector<uint8_t> EncodePng() const;
   // Replaces the file atomically.
-  bool SavePng(const std::string& path) const;
+  // Through WriteAllBytes: only a regular file or nothing is replaced; the
+  // reason for a failure goes to `error`.
+  bool SavePng(const std::string& path, std::string* error = nullptr) const;
 
  private:
   int width_;

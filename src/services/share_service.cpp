@@ -51,7 +51,11 @@ std::string ShareService::CacheFolderBeside(const std::string& storePath) {
   return (std::filesystem::path(storePath).parent_path() / "cache").string();
 }
 
-ShareService::ShareService(World& world, const Settings& initial) : settings(initial), world_(world) {}
+// One game holds a data folder at a time (its store's lock), so a temporary
+// screenshot found here now was left by a run that was killed half way.
+ShareService::ShareService(World& world, const Settings& initial) : settings(initial), world_(world) {
+  RemoveStaleTemporaries(ScreenshotPath());
+}
 
 std::string ShareService::ScreenshotPath() const { return settings.cacheFolder + "/" + kScreenshotName; }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +108,17 @@ TEST_F(AppTest, ASecondGameOnTheSameDataFolderIsRefused) {
   EXPECT_EQ(second.status, 1) << second.out;
   EXPECT_NE(second.out.find("Another game is already using the data folder"), std::string::npos) << second.out;
   EXPECT_EQ(std::count(second.out.begin(), second.out.end(), '\n'), 1) << second.out;
+}
+
+// Run as root, --screenshot /dev/full once replaced the device with a file.
+TEST_F(AppTest, AScreenshotNeverReplacesWhatIsNotARegularFile) {
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const RunResult r = RunNumfall("--headless --frames 3 --data-dir " + dir + "/data --screenshot " + fifo);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("could not save the screenshot to " + fifo + ": it is not a regular file"), std::string::npos)
+      << r.out;
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(AppTest, BadOptionsEndWithOneLineAndStatusTwo) {

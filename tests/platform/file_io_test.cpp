@@ -3,10 +3,12 @@
 #include "platform/file_io.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -90,6 +92,55 @@ TEST_F(FileIoTest, FailedWriteLeavesNothingBehind) {
   EXPECT_FALSE(WriteAllBytes(folder, Pattern(10)));
   EXPECT_TRUE(fs::is_directory(folder + "/inside"));
   EXPECT_EQ(Entries(), std::vector<std::string>{"taken"});
+}
+
+// Run as root, a save once put a plain file where /dev/full was. Only a
+// regular file or nothing is replaced; anything else is left as it is.
+TEST_F(FileIoTest, OnlyARegularFileOrNothingIsReplaced) {
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string folder = dir_ + "/folder";
+  fs::create_directories(folder);
+  const std::string link = dir_ + "/link";
+  WriteAllBytes(dir_ + "/target", {1});
+  fs::create_symlink(dir_ + "/target", link);
+  struct Case {
+    const char* what;
+    std::string path;
+    bool written;
+  };
+  const Case cases[] = {
+      {"a missing file", dir_ + "/new", true},
+      {"a regular file", dir_ + "/target", true},
+      {"a fifo", fifo, false},
+      {"a folder", folder, false},
+      {"a symbolic link", link, false},
+      {"a device", "/dev/null", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    EXPECT_EQ(WriteAllBytes(c.path, {7, 8, 9}, &error), c.written);
+    EXPECT_EQ(error.empty(), c.written) << error;
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  for (const std::string& name : Entries()) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+}
+
+// A killed save leaves its temporary behind; the next run clears those of its
+// own file and nothing else.
+TEST_F(FileIoTest, StaleTemporariesOfAFileAreRemoved) {
+  const std::string path = dir_ + "/Screenshot.png";
+  for (const char* name : {"Screenshot.png.tmp-a1B2c3", "Screenshot.png.tmp-Zz9999", "Other.png.tmp-a1B2c3",
+                           "Screenshot.png.tmp-keep-me", "Screenshot.png"}) {
+    WriteAllBytes(dir_ + "/" + name, {1});
+  }
+  RemoveStaleTemporaries(path);
+  std::vector<std::string> left = Entries();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Other.png.tmp-a1B2c3", "Screenshot.png", "Screenshot.png.tmp-keep-me"}));
 }
 
 }  // namespace
