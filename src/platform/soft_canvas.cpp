@@ -572,12 +572,21 @@ void FillRow(std::uint32_t* p, int count, std::uint32_t value) {
   for (; i < count; ++i) p[i] = value;
 }
 
-// A translucent colour over a row; `px` premultiplied.
+// A translucent colour over a row; `px` premultiplied. Two channels share
+// one multiply (a lane's product stays under 2^16), and no channel can pass
+// 255: a premultiplied channel is at most its alpha, and keep scales the
+// rest to at most 255 minus that alpha. Full-screen dimmers blend half a
+// million pixels a frame.
 void BlendRow(std::uint32_t* p, int count, const std::uint8_t px[4]) {
-  const unsigned keep = 256 - px[3] - (px[3] >> 7);
+  constexpr std::uint32_t kLanes = 0x00FF00FFu;
+  const std::uint32_t keep = 256 - px[3] - (px[3] >> 7);
+  std::uint32_t add;
+  std::memcpy(&add, px, 4);
   for (int i = 0; i < count; ++i) {
-    std::uint8_t* d = reinterpret_cast<std::uint8_t*>(p + i);
-    for (int c = 0; c < 4; ++c) d[c] = static_cast<std::uint8_t>(std::min(255u, px[c] + ((d[c] * keep) >> 8)));
+    const std::uint32_t d = p[i];
+    const std::uint32_t even = (((d & kLanes) * keep) >> 8) & kLanes;
+    const std::uint32_t odd = (((d >> 8) & kLanes) * keep) & ~kLanes;
+    p[i] = (even | odd) + add;
   }
 }
 
