@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sdl/renderer_choice.hpp"
 #include "platform/sdl/sdl_audio_output.hpp"
 #include "platform/sdl/window_target.hpp"
 
@@ -141,9 +142,7 @@ bool SdlBackend::CreateWindowAndRenderer(std::string* error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
-  const Uint32 sync = settings_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | sync);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  renderer_ = CreateWindowRenderer(window_, settings_.vsync);
   if (renderer_ == nullptr) {
     *error = OneLine(std::string("could not draw in the window: ") + SDL_GetError());
     return false;
