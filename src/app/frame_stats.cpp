@@ -56,8 +56,11 @@ double FrameStats::PercentileMs(double p) const {
   std::uint64_t below = 0;
   for (std::size_t i = 0; i < kBins; ++i) {
     below += bins_[i];
+    if (below < rank) continue;
+    // The last bin holds every longer frame too: only the longest is known.
+    if (i == kBins - 1) return maxMs_;
     // The bin's middle, but never past the longest frame seen.
-    if (below >= rank) return std::min((static_cast<double>(i) + 0.5) * kBinMs, maxMs_);
+    return std::min((static_cast<double>(i) + 0.5) * kBinMs, maxMs_);
   }
   return maxMs_;
 }
