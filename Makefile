@@ -38,6 +38,7 @@ bench: build
 	@$(BUILD)/numfall_stress
 	@$(BUILD)/numfall_play
 	@$(BUILD)/server/numfall_lb_load
+	@scripts/window_bench.sh $(BUILD)/numfall
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(CLANG_BUILD)

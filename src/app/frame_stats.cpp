@@ -48,6 +48,7 @@ void FrameStats::Record(double ms, std::size_t allocations) {
   maxMs_ = std::max(maxMs_, ms);
   allocations_ += allocations;
   mostAllocations_ = std::max(mostAllocations_, allocations);
+  if (allocations > 0) ++framesAllocating_;
 }
 
 double FrameStats::PercentileMs(double p) const {
@@ -80,7 +81,8 @@ std::string FrameStats::Json() const {
       .Field("allocations_counted", counter_ != nullptr);
   if (counter_) {
     json.Field("allocations_per_frame", AllocationsPerFrame())
-        .Field("allocations_most_in_a_frame", static_cast<std::uint64_t>(mostAllocations_));
+        .Field("allocations_most_in_a_frame", static_cast<std::uint64_t>(mostAllocations_))
+        .Field("frames_that_allocate", framesAllocating_);
   }
   json.Field("peak_rss_mb", PeakRssMb()).Field("startup_ms", startupMs_);
   if (!drawPath_.empty()) json.Field("draw_path", drawPath_);

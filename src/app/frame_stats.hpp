@@ -54,6 +54,7 @@ class FrameStats {
   double startupMs_ = 0;
   std::uint64_t allocations_ = 0;
   std::size_t mostAllocations_ = 0;
+  std::uint64_t framesAllocating_ = 0;  // a scene load allocates; steady play should not
   std::string drawPath_;
 };
 

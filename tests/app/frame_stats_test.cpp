@@ -56,7 +56,7 @@ TEST(FrameStatsTest, WarmUpFramesAreLeftOutAndSteadyAllocationsCounted) {
   const std::string json = stats.Json();
   EXPECT_NE(json.find("\"frames\":10,"), std::string::npos) << json;
   EXPECT_NE(json.find("\"allocations_counted\":true,\"allocations_per_frame\":2,"), std::string::npos) << json;
-  EXPECT_NE(json.find("\"allocations_most_in_a_frame\":2,"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"allocations_most_in_a_frame\":2,\"frames_that_allocate\":10,"), std::string::npos) << json;
 }
 
 TEST(FrameStatsTest, WithoutACounterTheFileSaysAllocationsWereNotCounted) {
