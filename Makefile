@@ -39,6 +39,7 @@ bench: build
 	@$(BUILD)/numfall_play
 	@$(BUILD)/numfall_first_minute
 	@$(BUILD)/server/numfall_lb_load
+	@scripts/window_bench.sh $(BUILD)/numfall
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(CLANG_BUILD)

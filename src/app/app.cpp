@@ -33,9 +33,9 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-std::unique_ptr<Backend> OpenBackend(World& world, bool headless, std::string* error) {
-  if (headless) return std::make_unique<HeadlessBackend>(world);
-  return SdlBackend::Open(world, error);
+std::unique_ptr<Backend> OpenBackend(World& world, const Options& options, std::string* error) {
+  if (options.headless) return std::make_unique<HeadlessBackend>(world);
+  return SdlBackend::Open(world, error, {options.vsync});
 }
 
 bool SaveScreenshot(World& world, const std::string& path, std::string* error) {
@@ -67,14 +67,15 @@ bool WriteReport(World& world, const Options& options, std::uint64_t frames) {
 
 }  // namespace
 
-int RunApp(const Options& options) {
+int RunApp(const Options& options, FrameStats::AllocationCounter allocations) {
+  FrameStats stats(allocations);
   // Declared before the store, so that a temporary folder goes after the store is closed.
   std::optional<DataFolder> dataFolder;
   // Declared before the world so that it outlives every component that writes to it.
   std::unique_ptr<PreferenceStore> prefs;
   World world(options.seed);
   std::string error;
-  std::unique_ptr<Backend> backend = OpenBackend(world, options.headless, &error);
+  std::unique_ptr<Backend> backend = OpenBackend(world, options, &error);
   if (!backend) return Fail(error);
   if (TextCache::FindFont(&error).empty()) return Fail(error);
 
@@ -102,6 +103,7 @@ int RunApp(const Options& options) {
   std::uint64_t frames = 0;
   InputSample sample;
   while (!options.frames || frames < *options.frames) {
+    stats.BeginFrame();
     if (!backend->PollInput(world, sample)) break;
     if (autoplay) autoplay->Drive(sample);
     if (scripted && !script.Drive(world, sample, &error)) {
@@ -110,6 +112,7 @@ int RunApp(const Options& options) {
     }
     world.RunFrame(sample, backend->FrameDelta());
     backend->EndFrame(world);
+    stats.EndFrame();
     ++frames;
     if (world.input.BackLeavesApp()) break;
     if (scripted && !script.AfterFrame(world, &error)) return Fail(error);
@@ -122,6 +125,10 @@ int RunApp(const Options& options) {
   }
   if (!options.reportPath.empty() && !WriteReport(world, options, frames)) {
     status = Fail("could not write the report to " + options.reportPath);
+  }
+  if (auto* window = dynamic_cast<SdlBackend*>(backend.get())) stats.SetDrawPath(window->DrawPath());
+  if (!options.frameStatsPath.empty() && !stats.Write(options.frameStatsPath)) {
+    status = Fail("could not write the frame statistics to " + options.frameStatsPath);
   }
   prefs->Checkpoint();
   return status;

@@ -5,6 +5,8 @@
 
 #include "app/app.hpp"
 #include "app/options.hpp"
+// The benchmarks' counting allocator, linked into the game for --frame-stats.
+#include "alloc_counter.hpp"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,5 +23,5 @@ int main(int argc, char** argv) {
     std::printf("numfall %s\n", NUMFALL_VERSION);
     return 0;
   }
-  return nf::RunApp(parsed.options);
+  return nf::RunApp(parsed.options, nf_bench::AllocationCount);
 }

@@ -96,6 +96,13 @@ const std::vector<Flag>& Flags() {
          if (!ParseAdFill(v, o.adFill)) return "--ads needs always, never or a fill rate from 0 to 1, not '" + v + "'";
          return std::string();
        }},
+      {"--no-vsync", false, [](Options& o, const std::string&) { o.vsync = false; return std::string(); }},
+      {"--frame-stats", true,
+       [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("--frame-stats needs a file name");
+         o.frameStatsPath = v;
+         return std::string();
+       }},
       {"--help", false, [](Options& o, const std::string&) { o.help = true; return std::string(); }},
       {"--version", false, [](Options& o, const std::string&) { o.version = true; return std::string(); }},
   };
@@ -160,6 +167,9 @@ const char* UsageText() {
          "  --leaderboard URL  the leaderboard server (default http://127.0.0.1:8787)\n"
          "  --ads FILL         house ads: always (default), never, or the chance 0..1\n"
          "                     that an ad is there when asked for\n"
+         "  --no-vsync         do not wait for the display: frames run back to back\n"
+         "  --frame-stats FILE write frame times (median, p99, max in ms), allocations\n"
+         "                     per frame and peak memory as JSON at exit\n"
          "  --help             show this text\n"
          "  --version          show the version\n";
 }

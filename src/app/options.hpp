@@ -17,6 +17,8 @@ struct Options {
   std::string screenshotPath;
   std::string leaderboardUrl = "http://127.0.0.1:8787";  // the online leaderboard server
   std::string scriptPath;  // steps to replay; the run ends with the script
+  bool vsync = true;           // off: frames run back to back, for measuring
+  std::string frameStatsPath;  // frame times, allocations and memory as JSON at exit
   float adFill = 1;        // house ads: 1 always, 0 never, between the chance per request
   bool help = false;
   bool version = false;

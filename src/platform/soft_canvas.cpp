@@ -572,13 +572,34 @@ void FillRow(std::uint32_t* p, int count, std::uint32_t value) {
   for (; i < count; ++i) p[i] = value;
 }
 
-// A translucent colour over a row; `px` premultiplied.
+// A translucent colour over a row; `px` premultiplied. Two channels share
+// one multiply (a lane's product stays under 2^16), and no channel can pass
+// 255: a premultiplied channel is at most its alpha, and keep scales the
+// rest to at most 255 minus that alpha. Full-screen dimmers blend half a
+// million pixels a frame.
+template <typename Word>
+Word BlendPixels(Word d, std::uint32_t keep, std::uint32_t add) {
+  constexpr std::uint32_t kLanes = 0x00FF00FFu;
+  const Word even = (((d & kLanes) * keep) >> 8) & kLanes;
+  const Word odd = (((d >> 8) & kLanes) * keep) & ~kLanes;
+  return (even | odd) + add;
+}
+
+// Four pixels at a time in the compilers' vector type (GCC and Clang alike):
+// GCC leaves the plain loop scalar at -O2.
 void BlendRow(std::uint32_t* p, int count, const std::uint8_t px[4]) {
-  const unsigned keep = 256 - px[3] - (px[3] >> 7);
-  for (int i = 0; i < count; ++i) {
-    std::uint8_t* d = reinterpret_cast<std::uint8_t*>(p + i);
-    for (int c = 0; c < 4; ++c) d[c] = static_cast<std::uint8_t>(std::min(255u, px[c] + ((d[c] * keep) >> 8)));
+  using Four = std::uint32_t __attribute__((vector_size(16)));
+  const std::uint32_t keep = 256 - px[3] - (px[3] >> 7);
+  std::uint32_t add;
+  std::memcpy(&add, px, 4);
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Four d;
+    std::memcpy(&d, p + i, sizeof d);
+    d = BlendPixels(d, keep, add);
+    std::memcpy(p + i, &d, sizeof d);
   }
+  for (; i < count; ++i) p[i] = BlendPixels(p[i], keep, add);
 }
 
 float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }

@@ -121,6 +121,27 @@ TEST_F(AppTest, AScreenshotNeverReplacesWhatIsNotARegularFile) {
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// The game's own counter sees the allocations; the warm-up second is left out.
+TEST_F(AppTest, FrameStatsFileHoldsTheSteadyFramesFigures) {
+  const std::string stats = dir + "/stats.json";
+  const RunResult r = RunNumfall("--headless --autoplay --frames 160 --frame-stats " + stats + " --data-dir " + dir + "/data");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::FILE* f = std::fopen(stats.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::array<char, 1024> text{};
+  const std::size_t read = std::fread(text.data(), 1, text.size() - 1, f);
+  std::fclose(f);
+  const std::string json(text.data(), read);
+  for (const char* field : {"{\"frames\":100,", "\"frame_ms_median\":", "\"frame_ms_p99\":", "\"frame_ms_max\":",
+                            "\"allocations_counted\":true,\"allocations_per_frame\":", "\"peak_rss_mb\":",
+                            "\"startup_ms\":"}) {
+    EXPECT_NE(json.find(field), std::string::npos) << field << " in " << json;
+  }
+  const RunResult bad = RunNumfall("--headless --frames 1 --frame-stats " + dir + "/missing/stats.json --data-dir " + dir + "/data");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("frame statistics"), std::string::npos) << bad.out;
+}
+
 TEST_F(AppTest, BadOptionsEndWithOneLineAndStatusTwo) {
   for (const char* args : {"--frames abc", "--frames -3", "--nope"}) {
     const RunResult r = RunNumfall(args);

@@ -11,7 +11,8 @@ namespace {
 
 TEST(OptionsTest, ParsesEveryOption) {
   const ParseResult r = ParseOptions({"--headless", "--autoplay", "--frames", "120", "--seed=3", "--data-dir", "/tmp/x",
-                                      "--report", "-", "--screenshot", "shot.png"});
+                                      "--report", "-", "--screenshot", "shot.png", "--no-vsync", "--frame-stats",
+                                      "stats.json"});
   ASSERT_EQ(r.error, "");
   EXPECT_TRUE(r.options.headless);
   EXPECT_TRUE(r.options.autoplay);
@@ -20,6 +21,9 @@ TEST(OptionsTest, ParsesEveryOption) {
   EXPECT_EQ(r.options.dataDir, "/tmp/x");
   EXPECT_EQ(r.options.reportPath, "-");
   EXPECT_EQ(r.options.screenshotPath, "shot.png");
+  EXPECT_FALSE(r.options.vsync);
+  EXPECT_EQ(r.options.frameStatsPath, "stats.json");
+  EXPECT_TRUE(ParseOptions({}).options.vsync) << "a window waits for the display unless told not to";
   EXPECT_FALSE(ParseOptions({}).options.frames.has_value()) << "no limit unless asked";
 }
 
@@ -38,6 +42,8 @@ TEST(OptionsTest, BadOptionsAndValuesNameWhatIsWrong) {
       {{"--bogus"}, "'--bogus'"},
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--report", ""}, "--report"},
+      {{"--frame-stats", ""}, "--frame-stats needs a file name"},
+      {{"--no-vsync=1"}, "--no-vsync takes no value"},
   };
   for (const Case& c : cases) {
     const ParseResult r = ParseOptions(c.args);

@@ -628,6 +628,51 @@ TEST_F(SdlBackendOffscreenTest, ReadsBackOnlyThePlayField) {
   }
 }
 
+// The window's pixels as RGBA, after presenting.
+Texture2D WindowPixels(SDL_Window* window) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  Texture2D out(surface ? surface->w : 1, surface ? surface->h : 1);
+  if (surface) {
+    SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                      SDL_PIXELFORMAT_RGBA32, out.Pixels().data(), surface->w * 4);
+  }
+  return out;
+}
+
+Texture2D Crop(const Texture2D& t, SDL_Rect r) {
+  Texture2D out(r.w, r.h);
+  for (int row = 0; row < r.h; ++row) {
+    const auto from = t.Pixels().begin() + ((static_cast<std::ptrdiff_t>(r.y) + row) * t.Width() + r.x) * 4;
+    std::copy(from, from + static_cast<std::ptrdiff_t>(r.w) * 4, out.Pixels().begin() + static_cast<std::ptrdiff_t>(row) * r.w * 4);
+  }
+  return out;
+}
+
+// A software renderer gets the engine's canvas, shown through one texture:
+// the presented window holds the field where the layout puts it, bars black.
+TEST_F(SdlBackendOffscreenTest, ACanvasFrameIsPresentedInThePlayFieldWithBlackBars) {
+  EXPECT_STREQ(backend->DrawPath(), "canvas");
+  DrawMarker(world);
+  const SDL_Point windows[] = {{1000, 960}, {540, 1201}};
+  for (const SDL_Point size : windows) {
+    SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+    Resize(size.x, size.y);
+    InputSample s = Poll();
+    world.RunFrame(s, backend->FrameDelta());
+    backend->EndFrame(world);
+    const Texture2D shown = WindowPixels(backend->Window());
+    ASSERT_EQ(shown.Width(), size.x);
+    ASSERT_EQ(shown.Height(), size.y);
+    const SDL_Rect field = backend->PlayField();
+    ExpectMarkedField(Crop(shown, field));
+    const bool pillars = field.x > 0;
+    const int beforeX = pillars ? field.x - 1 : 0, beforeY = pillars ? 0 : field.y - 1;
+    const int afterX = pillars ? field.x + field.w : size.x - 1, afterY = pillars ? size.y - 1 : field.y + field.h;
+    EXPECT_EQ(PixelAt(shown, beforeX, beforeY), 0u);
+    EXPECT_EQ(PixelAt(shown, afterX, afterY), 0u);
+  }
+}
+
 TEST_F(SdlBackendOffscreenTest, FrameDeltaStartsAtOneFrameAndIsCapped) {
   EXPECT_FLOAT_EQ(backend->FrameDelta(), 1.0f / 60.0f);
   SDL_Delay(120);

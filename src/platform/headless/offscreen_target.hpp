@@ -37,6 +37,8 @@ class OffscreenTarget : public FrameTarget {
   // Valid while Ok(); rebuilt (with empty caches) when the size changes.
   TextCache& Text() { return *text_; }
   DrawContext& Context() { return *context_; }
+  // The drawn pixels, RGBA32; nullptr unless Ok().
+  const SDL_Surface* Surface() const { return surface_; }
 
  private:
   void Build(ScreenSize size);

@@ -7,11 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/draw_context.hpp"
-#include "platform/render_system.hpp"
+#include "platform/sdl/renderer_choice.hpp"
 #include "platform/sdl/sdl_audio_output.hpp"
-#include "platform/text_cache.hpp"
-#include "platform/texture.hpp"
+#include "platform/sdl/window_target.hpp"
 
 namespace nf {
 namespace {
@@ -103,81 +101,11 @@ SDL_Rect FitPlayField(int outputWidth, int outputHeight) {
   return field;
 }
 
-// Draws into the window's back buffer and presents it at the end of the frame,
-// so a capture in the end-of-frame pass still reads this frame.
-class SdlBackend::WindowTarget : public FrameTarget {
- public:
-  WindowTarget(World& world, SDL_Renderer* renderer) : world_(world), renderer_(renderer) {}
+SdlBackend::SdlBackend(World& world, const SdlWindowSettings& settings) : world_(world), settings_(settings) {
+  typed_.reserve(64);
+}
 
-  void SetPlayField(SDL_Rect field, int outputHeight) {
-    const float bottom = static_cast<float>(outputHeight - field.y - field.h);
-    viewport_ = {static_cast<float>(field.x), bottom, static_cast<float>(field.w), static_cast<float>(field.h)};
-    field_ = field;
-    if (context_) context_->SetViewport(viewport_);
-  }
-
-  // A lost device took every texture with it: labels and sprites upload anew.
-  void DropUploads() {
-    context_.reset();
-    text_.reset();
-  }
-
-  void DrawFrame(World& world) override {
-    // Bars outside the play field stay black; the field is the world's to fill.
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    world.Render().DrawFrame(Context());
-    drawn_ = true;
-  }
-
-  bool ReadPixels(Texture2D& out) override {
-    // After presenting, the back buffer holds nothing defined: draw the state anew.
-    if (!drawn_) DrawFrame(world_);
-    if (out.Width() != field_.w || out.Height() != field_.h) {
-      // A fresh texture restarts its version; keep it ahead so a renderer that
-      // uploaded the old image uploads this one.
-      const std::uint64_t old = out.Version();
-      out = Texture2D(field_.w, field_.h);
-      while (out.Version() <= old) out.MarkDirty();
-    }
-    // SDL reads relative to the current viewport; the field is in whole-output terms.
-    SDL_Rect saved;
-    SDL_RenderGetViewport(renderer_, &saved);
-    SDL_RenderSetViewport(renderer_, nullptr);
-    const int rc = SDL_RenderReadPixels(renderer_, &field_, SDL_PIXELFORMAT_RGBA32, out.Pixels().data(),
-                                        field_.w * 4);
-    SDL_RenderSetViewport(renderer_, &saved);
-    out.MarkDirty();
-    return rc == 0;
-  }
-
-  bool DrawsEveryFrame() const override { return true; }
-
-  void Present() {
-    if (drawn_) SDL_RenderPresent(renderer_);
-    drawn_ = false;
-  }
-
- private:
-  // The context keeps the uploaded sprites, so it lives as long as the renderer.
-  DrawContext& Context() {
-    if (!text_) text_ = std::make_unique<TextCache>(renderer_);
-    if (!context_) context_ = std::make_unique<DrawContext>(renderer_, *text_, viewport_);
-    return *context_;
-  }
-
-  World& world_;
-  SDL_Renderer* renderer_;
-  std::unique_ptr<TextCache> text_;
-  std::unique_ptr<DrawContext> context_;  // destroyed before the text it draws with
-  SDL_Rect field_{};
-  ScreenRect viewport_;
-  bool drawn_ = false;
-};
-
-SdlBackend::SdlBackend(World& world) : world_(world) { typed_.reserve(64); }
-
-std::unique_ptr<SdlBackend> SdlBackend::Open(World& world, std::string* error) {
+std::unique_ptr<SdlBackend> SdlBackend::Open(World& world, std::string* error, const SdlWindowSettings& settings) {
   std::string ignored;
   if (error == nullptr) error = &ignored;
   if (!DisplayReachable()) {
@@ -187,7 +115,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(World& world, std::string* error) {
   // One finger is one pointer: no mouse events made from touches, nor back.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  std::unique_ptr<SdlBackend> backend(new SdlBackend(world));
+  std::unique_ptr<SdlBackend> backend(new SdlBackend(world, settings));
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = OneLine(std::string("could not open a window: ") + SDL_GetError());
     return nullptr;
@@ -214,15 +142,14 @@ bool SdlBackend::CreateWindowAndRenderer(std::string* error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  renderer_ = CreateWindowRenderer(window_, settings_.vsync);
   if (renderer_ == nullptr) {
     *error = OneLine(std::string("could not draw in the window: ") + SDL_GetError());
     return false;
   }
   SDL_RendererInfo info{};
   vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  target_ = std::make_unique<WindowTarget>(world_, renderer_);
+  target_ = WindowTarget::For(world_, renderer_);
   return true;
 }
 
@@ -434,10 +361,14 @@ float SdlBackend::FrameDelta() {
   return std::min(static_cast<float>(seconds), kMaxDelta);
 }
 
+const char* SdlBackend::DrawPath() const { return target_->PathName(); }
+
 void SdlBackend::EndFrame(World& world) {
   target_->Present();
-  // A hidden window presents without waiting, so it would spin.
-  if (!vsync_ || minimized_) LimitFrameRate(world.time.TargetFrameRate());
+  // Paced even where the renderer says it waits for the display: a hidden
+  // window, and a virtual display (Xvfb), present without waiting and would
+  // spin. Behind a real vsync the frame is already due, and nothing sleeps.
+  if (settings_.vsync || minimized_) LimitFrameRate(world.time.TargetFrameRate());
 }
 
 void SdlBackend::LimitFrameRate(int targetFps) {

@@ -19,6 +19,14 @@ namespace nf {
 // size in pixels (origin top left, like SDL's). Never smaller than 1 x 1.
 SDL_Rect FitPlayField(int outputWidth, int outputHeight);
 
+struct SdlWindowSettings {
+  // Off: presenting waits for nothing and frames run back to back, so that a
+  // frame's own cost can be measured in a window.
+  bool vsync = true;
+};
+
+class WindowTarget;
+
 class SdlBackend : public Backend {
  public:
   static constexpr int kDefaultWidth = 540;
@@ -29,7 +37,7 @@ class SdlBackend : public Backend {
   // the play field and attaches its frame target and sound output to the world.
   // With no display returns nullptr and one line in `error`.
   // Destroy the backend before the world.
-  static std::unique_ptr<SdlBackend> Open(World& world, std::string* error);
+  static std::unique_ptr<SdlBackend> Open(World& world, std::string* error, const SdlWindowSettings& settings = {});
 
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
@@ -41,8 +49,8 @@ class SdlBackend : public Backend {
   float FrameDelta() override;
   FrameTarget& Target() override;
   AudioOutput& Audio() override { return *audio_; }
-  // Presents the drawn frame, then sleeps to the frame-rate target if the
-  // display does not pace presenting.
+  // Presents the drawn frame, then sleeps to the frame-rate target (with
+  // vsync on).
   void EndFrame(World& world) override;
 
   SDL_Window* Window() const { return window_; }
@@ -51,11 +59,11 @@ class SdlBackend : public Backend {
   SDL_Rect PlayField() const { return field_; }
   bool Vsync() const { return vsync_; }
   bool HasSound() const { return hasSound_; }
+  // How frames reach the window: "canvas" or "renderer".
+  const char* DrawPath() const;
 
  private:
-  class WindowTarget;
-
-  explicit SdlBackend(World& world);
+  SdlBackend(World& world, const SdlWindowSettings& settings);
   bool CreateWindowAndRenderer(std::string* error);
   void OpenAudio();
   void UpdateLayout();
@@ -70,6 +78,7 @@ class SdlBackend : public Backend {
   void LimitFrameRate(int targetFps);
 
   World& world_;
+  SdlWindowSettings settings_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<WindowTarget> target_;

@@ -1,0 +1,50 @@
+// The canvas target: the offscreen frame copied into a streaming texture and
+// stretched over the play field, bars black.
+#include "platform/sdl/canvas_target.hpp"
+
+namespace nf {
+
+CanvasTarget::~CanvasTarget() { DropUploads(); }
+
+void CanvasTarget::DropUploads() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+}
+
+void CanvasTarget::DrawFrame(World& world) {
+  canvas_.DrawFrame(world);
+  drawn_ = canvas_.Ok();
+}
+
+bool CanvasTarget::ReadPixels(Texture2D& out) {
+  if (!drawn_) DrawFrame(world_);
+  return canvas_.ReadPixels(out);
+}
+
+// The canvas's pixels into the texture, which is made (once per size) to match.
+bool CanvasTarget::Upload() {
+  const SDL_Surface* pixels = canvas_.Surface();
+  if (!pixels) return false;
+  int w = 0, h = 0;
+  if (texture_ && (SDL_QueryTexture(texture_, nullptr, nullptr, &w, &h) != 0 || w != pixels->w || h != pixels->h)) {
+    DropUploads();
+  }
+  if (!texture_) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h);
+    if (!texture_) return false;
+    // The canvas is opaque: nothing to blend, and the copy is a plain one.
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  }
+  return SDL_UpdateTexture(texture_, nullptr, pixels->pixels, pixels->pitch) == 0;
+}
+
+void CanvasTarget::Present() {
+  if (!drawn_) return;
+  drawn_ = false;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (Upload()) SDL_RenderCopy(renderer_, texture_, nullptr, &field_);
+  SDL_RenderPresent(renderer_);
+}
+
+}  // namespace nf

@@ -1,0 +1,31 @@
+// What the window draws a frame into: its renderer directly, or the engine's
+// own canvas shown through one texture. The frame is presented at the end of
+// the frame, so a capture in the end-of-frame pass still reads this frame.
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/world.hpp"
+
+namespace nf {
+
+class WindowTarget : public FrameTarget {
+ public:
+  // Where the play field sits in the renderer's output, origin top left.
+  virtual void SetPlayField(SDL_Rect field, int outputHeight) = 0;
+  // A lost device took every texture with it: they are made anew.
+  virtual void DropUploads() = 0;
+  // Shows the drawn frame, if one was drawn since the last call.
+  virtual void Present() = 0;
+  // "canvas" or "renderer", for reports.
+  virtual const char* PathName() const = 0;
+  bool DrawsEveryFrame() const override { return true; }
+
+  // The cheaper path for `renderer`: a software rasteriser (SDL's own or
+  // Mesa's) draws a few thousand sprites far slower than the engine's canvas,
+  // which it then only has to show as one texture.
+  static std::unique_ptr<WindowTarget> For(World& world, SDL_Renderer* renderer);
+};
+
+}  // namespace nf
