@@ -18,21 +18,6 @@ float SmoothStep(float e0, float e1, float x) {
 // Half a pixel either side of the edge is partly covered.
 float EdgeCoverage(float distance) { return Clamp01(0.5f - distance); }
 
-// Straight-alpha "over": keeps edge colours true on a transparent image.
-void Blend(Sprite& s, int x, int y, Color c, float coverage) {
-  const float sa = Clamp01(c.a * coverage);
-  if (sa <= 0) return;
-  std::uint8_t* p = &s.rgba[(static_cast<std::size_t>(y) * s.width + x) * 4];
-  const float da = p[3] / 255.0f;
-  const float oa = sa + da * (1 - sa);
-  const float src[3] = {c.r, c.g, c.b};
-  for (int i = 0; i < 3; ++i) {
-    const float v = (Clamp01(src[i]) * sa + (p[i] / 255.0f) * da * (1 - sa)) / oa;
-    p[i] = static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f));
-  }
-  p[3] = static_cast<std::uint8_t>(std::lround(oa * 255.0f));
-}
-
 // Walks the pixels of `box` (clipped to the image), sampling at pixel centres.
 template <typename CoverageFn, typename ColorFn>
 void Cover(Sprite& s, PixelRect box, CoverageFn coverage, ColorFn color) {
@@ -44,7 +29,10 @@ void Cover(Sprite& s, PixelRect box, CoverageFn coverage, ColorFn color) {
     for (int x = x0; x < x1; ++x) {
       const Vec2 p{x + 0.5f, y + 0.5f};
       const float a = coverage(p);
-      if (a > 0) Blend(s, x, y, color(p), a);
+      if (a > 0) {
+        const Color c = color(p);
+        BlendOver(s, x, y, c, c.a * a);
+      }
     }
   }
 }
@@ -134,6 +122,35 @@ Color Paint::At(Vec2 p) const {
       return Mix(a, b, to.x > 0 ? Clamp01((p - from).Length() / to.x) : 0);
   }
   return a;
+}
+
+std::uint8_t ToByte(float channel) { return static_cast<std::uint8_t>(Clamp01(channel) * 255.0f + 0.5f); }
+std::uint64_t ToWord(float channel) { return static_cast<std::uint64_t>(Clamp01(channel) * 65535.0f + 0.5f); }
+
+// Integer rounding throughout: lroundf per channel was most of the cost of
+// painting. The source keeps 16 bits a channel, so against exact arithmetic
+// only the last rounding is lost: within one step per channel.
+void BlendOver(Sprite& s, int x, int y, Color c, float alpha) {
+  constexpr std::uint64_t kOne = 65535, kByteToWord = 257;
+  if (!(alpha > 0)) return;
+  std::uint8_t* p = &s.rgba[(static_cast<std::size_t>(y) * s.width + x) * 4];
+  const std::uint64_t a = ToWord(alpha);
+  // Over nothing, or covering all: the source colour as it stands.
+  if (p[3] == 0 || a == kOne) {
+    p[0] = ToByte(c.r);
+    p[1] = ToByte(c.g);
+    p[2] = ToByte(c.b);
+    p[3] = static_cast<std::uint8_t>((a * 255 + kOne / 2) / kOne);
+    return;
+  }
+  const std::uint64_t src[3] = {ToWord(c.r), ToWord(c.g), ToWord(c.b)};
+  const std::uint64_t srcWeight = a * kOne, dstWeight = p[3] * kByteToWord * (kOne - a);
+  const std::uint64_t total = srcWeight + dstWeight, scaled = total * kByteToWord;
+  for (int i = 0; i < 3; ++i) {
+    const std::uint64_t dst = p[i] * kByteToWord;
+    p[i] = static_cast<std::uint8_t>((src[i] * srcWeight + dst * dstWeight + scaled / 2) / scaled);
+  }
+  p[3] = static_cast<std::uint8_t>((total * 255 + kOne * kOne / 2) / (kOne * kOne));
 }
 
 Color Mix(Color a, Color b, float t) {
