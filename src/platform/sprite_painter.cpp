@@ -37,6 +37,24 @@ void Cover(Sprite& s, PixelRect box, CoverageFn coverage, ColorFn color) {
   }
 }
 
+// A paint as Cover asks for it. Solid and vertical paints are the same along
+// a row, so they are worked out once a row, not once a pixel.
+struct RowPaint {
+  const Paint& paint;
+  float rowY = -1;
+  Color row;
+
+  explicit RowPaint(const Paint& p) : paint(p) {}
+  Color operator()(Vec2 p) {
+    if (paint.kind == Paint::Kind::Radial) return paint.At(p);
+    if (p.y != rowY) {
+      rowY = p.y;
+      row = paint.At(p);
+    }
+    return row;
+  }
+};
+
 PixelRect Around(Vec2 center, Vec2 half) {
   const float pad = 1;  // the anti-aliased fringe
   return {center.x - half.x - pad, center.y - half.y - pad, 2 * (half.x + pad), 2 * (half.y + pad)};
@@ -124,33 +142,28 @@ Color Paint::At(Vec2 p) const {
   return a;
 }
 
-std::uint8_t ToByte(float channel) { return static_cast<std::uint8_t>(Clamp01(channel) * 255.0f + 0.5f); }
-std::uint64_t ToWord(float channel) { return static_cast<std::uint64_t>(Clamp01(channel) * 65535.0f + 0.5f); }
+// Rounds by adding a half and truncating, the value being never negative:
+// lroundf, a library call per channel, was most of the cost of painting.
+std::uint8_t ToByte(float unit) { return static_cast<std::uint8_t>(Clamp01(unit) * 255.0f + 0.5f); }
 
-// Integer rounding throughout: lroundf per channel was most of the cost of
-// painting. The source keeps 16 bits a channel, so against exact arithmetic
-// only the last rounding is lost: within one step per channel.
 void BlendOver(Sprite& s, int x, int y, Color c, float alpha) {
-  constexpr std::uint64_t kOne = 65535, kByteToWord = 257;
   if (!(alpha > 0)) return;
+  const float sa = std::min(alpha, 1.0f);
   std::uint8_t* p = &s.rgba[(static_cast<std::size_t>(y) * s.width + x) * 4];
-  const std::uint64_t a = ToWord(alpha);
   // Over nothing, or covering all: the source colour as it stands.
-  if (p[3] == 0 || a == kOne) {
+  if (p[3] == 0 || sa >= 1) {
     p[0] = ToByte(c.r);
     p[1] = ToByte(c.g);
     p[2] = ToByte(c.b);
-    p[3] = static_cast<std::uint8_t>((a * 255 + kOne / 2) / kOne);
+    p[3] = ToByte(sa);
     return;
   }
-  const std::uint64_t src[3] = {ToWord(c.r), ToWord(c.g), ToWord(c.b)};
-  const std::uint64_t srcWeight = a * kOne, dstWeight = p[3] * kByteToWord * (kOne - a);
-  const std::uint64_t total = srcWeight + dstWeight, scaled = total * kByteToWord;
-  for (int i = 0; i < 3; ++i) {
-    const std::uint64_t dst = p[i] * kByteToWord;
-    p[i] = static_cast<std::uint8_t>((src[i] * srcWeight + dst * dstWeight + scaled / 2) / scaled);
-  }
-  p[3] = static_cast<std::uint8_t>((total * 255 + kOne * kOne / 2) / (kOne * kOne));
+  const float da = p[3] / 255.0f;
+  const float keep = da * (1 - sa);
+  const float oa = sa + keep;
+  const float src[3] = {c.r, c.g, c.b};
+  for (int i = 0; i < 3; ++i) p[i] = ToByte((Clamp01(src[i]) * sa + (p[i] / 255.0f) * keep) / oa);
+  p[3] = ToByte(oa);
 }
 
 Color Mix(Color a, Color b, float t) {
@@ -170,7 +183,7 @@ void Clear(Sprite& sprite, Color color) {
 void FillCircle(Sprite& sprite, Vec2 center, float radius, const Paint& paint) {
   Cover(
       sprite, Around(center, {radius, radius}),
-      [&](Vec2 p) { return EdgeCoverage((p - center).Length() - radius); }, [&](Vec2 p) { return paint.At(p); });
+      [&](Vec2 p) { return EdgeCoverage((p - center).Length() - radius); }, RowPaint(paint));
 }
 
 void ShadedCircle(Sprite& sprite, Vec2 center, float radius, Color base, const BallShading& shading) {
@@ -212,24 +225,26 @@ void FillRoundedRect(Sprite& sprite, PixelRect rect, float cornerRadius, const P
       sprite, Around(center, half),
       [&](Vec2 p) {
         const Vec2 q{std::fabs(p.x - center.x) - (half.x - r), std::fabs(p.y - center.y) - (half.y - r)};
+        // Off the corners the distance needs no root.
+        if (q.x <= 0 && q.y <= 0) return EdgeCoverage(std::max(q.x, q.y) - r);
         const Vec2 out{std::max(q.x, 0.0f), std::max(q.y, 0.0f)};
         return EdgeCoverage(out.Length() + std::min(std::max(q.x, q.y), 0.0f) - r);
       },
-      [&](Vec2 p) { return paint.At(p); });
+      RowPaint(paint));
 }
 
 void FillPolygon(Sprite& sprite, std::span<const Vec2> points, const Paint& paint) {
   if (points.size() < 3) return;
   Cover(
       sprite, AroundPoints(points), [&](Vec2 p) { return EdgeCoverage(PolygonDistance(points, p)); },
-      [&](Vec2 p) { return paint.At(p); });
+      RowPaint(paint));
 }
 
 void FillCapsule(Sprite& sprite, Vec2 a, Vec2 b, float radius, const Paint& paint) {
   const Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)}, hi{std::max(a.x, b.x), std::max(a.y, b.y)};
   Cover(
       sprite, Around((lo + hi) * 0.5f, (hi - lo) * 0.5f + Vec2{radius, radius}),
-      [&](Vec2 p) { return EdgeCoverage(SegmentDistance(p, a, b) - radius); }, [&](Vec2 p) { return paint.At(p); });
+      [&](Vec2 p) { return EdgeCoverage(SegmentDistance(p, a, b) - radius); }, RowPaint(paint));
 }
 
 void StrokeRing(Sprite& sprite, Vec2 center, float radius, float thickness, const Paint& paint) {
@@ -237,7 +252,7 @@ void StrokeRing(Sprite& sprite, Vec2 center, float radius, float thickness, cons
   Cover(
       sprite, Around(center, {outer, outer}),
       [&](Vec2 p) { return EdgeCoverage(std::fabs((p - center).Length() - radius) - thickness * 0.5f); },
-      [&](Vec2 p) { return paint.At(p); });
+      RowPaint(paint));
 }
 
 void FillStar(Sprite& sprite, Vec2 center, float outerRadius, float innerRadius, int points, float degrees,
@@ -258,7 +273,7 @@ void FillStar(Sprite& sprite, Vec2 center, float outerRadius, float innerRadius,
 void VerticalGradient(Sprite& sprite, PixelRect rect, Color top, Color bottom) {
   const Paint paint = Paint::Vertical(top, bottom, rect.y, rect.y + rect.h);
   Cover(
-      sprite, rect, [](Vec2) { return 1.0f; }, [&](Vec2 p) { return paint.At(p); });
+      sprite, rect, [](Vec2) { return 1.0f; }, RowPaint(paint));
 }
 
 void VerticalGradient(Sprite& sprite, Color top, Color bottom) {
