@@ -158,10 +158,15 @@ void BlendOver(Sprite& s, int x, int y, Color c, float alpha) {
     p[3] = ToByte(sa);
     return;
   }
+  const float src[3] = {c.r, c.g, c.b};
+  // Over an opaque pixel the result stays opaque: no division.
+  if (p[3] == 255) {
+    for (int i = 0; i < 3; ++i) p[i] = ToByte(Clamp01(src[i]) * sa + (p[i] / 255.0f) * (1 - sa));
+    return;
+  }
   const float da = p[3] / 255.0f;
   const float keep = da * (1 - sa);
   const float oa = sa + keep;
-  const float src[3] = {c.r, c.g, c.b};
   for (int i = 0; i < 3; ++i) p[i] = ToByte((Clamp01(src[i]) * sa + (p[i] / 255.0f) * keep) / oa);
   p[3] = ToByte(oa);
 }
