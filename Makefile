@@ -38,6 +38,7 @@ bench: build
 	@$(BUILD)/numfall_stress
 	@$(BUILD)/numfall_play
 	@$(BUILD)/numfall_first_minute
+	@$(BUILD)/numfall_startup
 	@$(BUILD)/server/numfall_lb_load
 	@scripts/window_bench.sh $(BUILD)/numfall
 

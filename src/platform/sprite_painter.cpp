@@ -18,21 +18,6 @@ float SmoothStep(float e0, float e1, float x) {
 // Half a pixel either side of the edge is partly covered.
 float EdgeCoverage(float distance) { return Clamp01(0.5f - distance); }
 
-// Straight-alpha "over": keeps edge colours true on a transparent image.
-void Blend(Sprite& s, int x, int y, Color c, float coverage) {
-  const float sa = Clamp01(c.a * coverage);
-  if (sa <= 0) return;
-  std::uint8_t* p = &s.rgba[(static_cast<std::size_t>(y) * s.width + x) * 4];
-  const float da = p[3] / 255.0f;
-  const float oa = sa + da * (1 - sa);
-  const float src[3] = {c.r, c.g, c.b};
-  for (int i = 0; i < 3; ++i) {
-    const float v = (Clamp01(src[i]) * sa + (p[i] / 255.0f) * da * (1 - sa)) / oa;
-    p[i] = static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f));
-  }
-  p[3] = static_cast<std::uint8_t>(std::lround(oa * 255.0f));
-}
-
 // Walks the pixels of `box` (clipped to the image), sampling at pixel centres.
 template <typename CoverageFn, typename ColorFn>
 void Cover(Sprite& s, PixelRect box, CoverageFn coverage, ColorFn color) {
@@ -44,10 +29,31 @@ void Cover(Sprite& s, PixelRect box, CoverageFn coverage, ColorFn color) {
     for (int x = x0; x < x1; ++x) {
       const Vec2 p{x + 0.5f, y + 0.5f};
       const float a = coverage(p);
-      if (a > 0) Blend(s, x, y, color(p), a);
+      if (a > 0) {
+        const Color c = color(p);
+        BlendOver(s, x, y, c, c.a * a);
+      }
     }
   }
 }
+
+// A paint as Cover asks for it. Solid and vertical paints are the same along
+// a row, so they are worked out once a row, not once a pixel.
+struct RowPaint {
+  const Paint& paint;
+  float rowY = -1;
+  Color row;
+
+  explicit RowPaint(const Paint& p) : paint(p) {}
+  Color operator()(Vec2 p) {
+    if (paint.kind == Paint::Kind::Radial) return paint.At(p);
+    if (p.y != rowY) {
+      rowY = p.y;
+      row = paint.At(p);
+    }
+    return row;
+  }
+};
 
 PixelRect Around(Vec2 center, Vec2 half) {
   const float pad = 1;  // the anti-aliased fringe
@@ -136,6 +142,35 @@ Color Paint::At(Vec2 p) const {
   return a;
 }
 
+// Rounds by adding a half and truncating, the value being never negative:
+// lroundf, a library call per channel, was most of the cost of painting.
+std::uint8_t ToByte(float unit) { return static_cast<std::uint8_t>(Clamp01(unit) * 255.0f + 0.5f); }
+
+void BlendOver(Sprite& s, int x, int y, Color c, float alpha) {
+  if (!(alpha > 0)) return;
+  const float sa = std::min(alpha, 1.0f);
+  std::uint8_t* p = &s.rgba[(static_cast<std::size_t>(y) * s.width + x) * 4];
+  // Over nothing, or covering all: the source colour as it stands.
+  if (p[3] == 0 || sa >= 1) {
+    p[0] = ToByte(c.r);
+    p[1] = ToByte(c.g);
+    p[2] = ToByte(c.b);
+    p[3] = ToByte(sa);
+    return;
+  }
+  const float src[3] = {c.r, c.g, c.b};
+  // Over an opaque pixel the result stays opaque: no division.
+  if (p[3] == 255) {
+    for (int i = 0; i < 3; ++i) p[i] = ToByte(Clamp01(src[i]) * sa + (p[i] / 255.0f) * (1 - sa));
+    return;
+  }
+  const float da = p[3] / 255.0f;
+  const float keep = da * (1 - sa);
+  const float oa = sa + keep;
+  for (int i = 0; i < 3; ++i) p[i] = ToByte((Clamp01(src[i]) * sa + (p[i] / 255.0f) * keep) / oa);
+  p[3] = ToByte(oa);
+}
+
 Color Mix(Color a, Color b, float t) {
   return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
 }
@@ -153,7 +188,7 @@ void Clear(Sprite& sprite, Color color) {
 void FillCircle(Sprite& sprite, Vec2 center, float radius, const Paint& paint) {
   Cover(
       sprite, Around(center, {radius, radius}),
-      [&](Vec2 p) { return EdgeCoverage((p - center).Length() - radius); }, [&](Vec2 p) { return paint.At(p); });
+      [&](Vec2 p) { return EdgeCoverage((p - center).Length() - radius); }, RowPaint(paint));
 }
 
 void ShadedCircle(Sprite& sprite, Vec2 center, float radius, Color base, const BallShading& shading) {
@@ -195,24 +230,26 @@ void FillRoundedRect(Sprite& sprite, PixelRect rect, float cornerRadius, const P
       sprite, Around(center, half),
       [&](Vec2 p) {
         const Vec2 q{std::fabs(p.x - center.x) - (half.x - r), std::fabs(p.y - center.y) - (half.y - r)};
+        // Off the corners the distance needs no root.
+        if (q.x <= 0 && q.y <= 0) return EdgeCoverage(std::max(q.x, q.y) - r);
         const Vec2 out{std::max(q.x, 0.0f), std::max(q.y, 0.0f)};
         return EdgeCoverage(out.Length() + std::min(std::max(q.x, q.y), 0.0f) - r);
       },
-      [&](Vec2 p) { return paint.At(p); });
+      RowPaint(paint));
 }
 
 void FillPolygon(Sprite& sprite, std::span<const Vec2> points, const Paint& paint) {
   if (points.size() < 3) return;
   Cover(
       sprite, AroundPoints(points), [&](Vec2 p) { return EdgeCoverage(PolygonDistance(points, p)); },
-      [&](Vec2 p) { return paint.At(p); });
+      RowPaint(paint));
 }
 
 void FillCapsule(Sprite& sprite, Vec2 a, Vec2 b, float radius, const Paint& paint) {
   const Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)}, hi{std::max(a.x, b.x), std::max(a.y, b.y)};
   Cover(
       sprite, Around((lo + hi) * 0.5f, (hi - lo) * 0.5f + Vec2{radius, radius}),
-      [&](Vec2 p) { return EdgeCoverage(SegmentDistance(p, a, b) - radius); }, [&](Vec2 p) { return paint.At(p); });
+      [&](Vec2 p) { return EdgeCoverage(SegmentDistance(p, a, b) - radius); }, RowPaint(paint));
 }
 
 void StrokeRing(Sprite& sprite, Vec2 center, float radius, float thickness, const Paint& paint) {
@@ -220,7 +257,7 @@ void StrokeRing(Sprite& sprite, Vec2 center, float radius, float thickness, cons
   Cover(
       sprite, Around(center, {outer, outer}),
       [&](Vec2 p) { return EdgeCoverage(std::fabs((p - center).Length() - radius) - thickness * 0.5f); },
-      [&](Vec2 p) { return paint.At(p); });
+      RowPaint(paint));
 }
 
 void FillStar(Sprite& sprite, Vec2 center, float outerRadius, float innerRadius, int points, float degrees,
@@ -241,7 +278,7 @@ void FillStar(Sprite& sprite, Vec2 center, float outerRadius, float innerRadius,
 void VerticalGradient(Sprite& sprite, PixelRect rect, Color top, Color bottom) {
   const Paint paint = Paint::Vertical(top, bottom, rect.y, rect.y + rect.h);
   Cover(
-      sprite, rect, [](Vec2) { return 1.0f; }, [&](Vec2 p) { return paint.At(p); });
+      sprite, rect, [](Vec2) { return 1.0f; }, RowPaint(paint));
 }
 
 void VerticalGradient(Sprite& sprite, Color top, Color bottom) {

@@ -44,6 +44,9 @@ Color Lighter(Color c, float amount);  // towards white
 Color Darker(Color c, float amount);   // towards black
 Color Mix(Color a, Color b, float t);
 
+// Straight-alpha "over" of one pixel with `color` at `alpha` (its own alpha
+// not applied): keeps edge colours true on a transparent image.
+void BlendOver(Sprite& sprite, int x, int y, Color color, float alpha);
 // Every pixel becomes `color` (no blending), e.g. transparent to start over.
 void Clear(Sprite& sprite, Color color = {0, 0, 0, 0});
 void FillCircle(Sprite& sprite, Vec2 center, float radius, const Paint& paint);

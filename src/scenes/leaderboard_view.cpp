@@ -76,7 +76,7 @@ void BuildNameEntry(Scene& scene, SceneObject& card, LeaderboardPanel& panel) {
   SceneObject& box = scene.CreateObject("NameBox", &view);
   kit::Place(box, {{0.5f, 0.56f}, {760, 130}, {}});
   UIImage& boxImage = box.AddComponent<UIImage>();
-  boxImage.sprite = kit::ButtonFace(760, 130);
+  kit::PaintOnShow(boxImage, kit::ButtonFace, {760, 130});
   boxImage.color = kFieldColor;
   boxImage.raycastTarget = false;
   panel.nameField = &kit::Label(scene, box, "NameField", "", 64, {{0.5f, 0.5f}, {720, 120}, {}});

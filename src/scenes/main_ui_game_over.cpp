@@ -11,6 +11,7 @@
 #include "platform/ui_rect.hpp"
 #include "platform/ui_text.hpp"
 #include "scenes/art/art.hpp"
+#include "scenes/first_show.hpp"
 #include "scenes/main_ui.hpp"
 #include "scenes/main_ui_art.hpp"
 #include "scenes/main_ui_kit.hpp"
@@ -67,7 +68,7 @@ void Screenshot(Scene& scene, SceneObject& menu, UIManager& ui) {
   // Drawn in the order added: the placeholder, then the picture over it (a
   // missing picture is a transparent texture, so the placeholder shows).
   UIImage& placeholder = shot.AddComponent<UIImage>();
-  placeholder.sprite = ui_art::PicturePlaceholder();
+  OnFirstShow(shot, [&placeholder] { placeholder.sprite = ui_art::PicturePlaceholder(); });
   placeholder.raycastTarget = false;
   UIRawImage& picture = shot.AddComponent<UIRawImage>();
   picture.raycastTarget = false;
@@ -76,7 +77,7 @@ void Screenshot(Scene& scene, SceneObject& menu, UIManager& ui) {
   SceneObject& rim = scene.CreateObject("Frame", &shot);
   kit::Place(rim, {{0.5f, 0.5f}, {kShotSize.x + 20, kShotSize.y + 20}, {}});
   UIImage& frame = rim.AddComponent<UIImage>();
-  frame.sprite = ui_art::FrameRim(static_cast<int>(kShotSize.x + 20), static_cast<int>(kShotSize.y + 20));
+  kit::PaintOnShow(frame, ui_art::FrameRim, {kShotSize.x + 20, kShotSize.y + 20});
   frame.raycastTarget = false;
 
   // The heading and the final score ride on the screenshot, so they come

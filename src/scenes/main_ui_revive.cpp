@@ -22,12 +22,12 @@ UIImage& CountdownBar(Scene& scene, SceneObject& card) {
   SceneObject& track = scene.CreateObject("CountdownBar", &card);
   kit::Place(track, {{0.5f, 0.5f}, kBarSize, {0, 60}});
   UIImage& back = track.AddComponent<UIImage>();
-  back.sprite = ui_art::BarTrack(static_cast<int>(kBarSize.x), static_cast<int>(kBarSize.y));
+  kit::PaintOnShow(back, ui_art::BarTrack, kBarSize);
   back.raycastTarget = false;
   SceneObject& cover = scene.CreateObject("ReviveCover", &track);
   kit::Fill(cover);
   UIImage& fill = cover.AddComponent<UIImage>();
-  fill.sprite = ui_art::BarFill(static_cast<int>(kBarSize.x), static_cast<int>(kBarSize.y));
+  kit::PaintOnShow(fill, ui_art::BarFill, kBarSize);
   fill.fillMethod = UIImage::FillMethod::Horizontal;
   fill.raycastTarget = false;
   // Full in the editor: the countdown only ever empties it.
@@ -61,6 +61,8 @@ void BuildReviveOffer(Scene& scene, UIManager& ui) {
   OnClick(revive, ui, &UIManager::ReviveBtn);
   UIButton& skip = kit::Button(scene, card, ui_names::kSkip, "NO THANKS", {{0.5f, 0}, {440, 130}, {0, 120}}, kQuietColor);
   OnClick(skip, ui, &UIManager::SkipBtn);
+  // Shown only when a life is lost: built hidden, its art is painted then.
+  layer.SetActive(false);
 }
 
 }  // namespace nf::main_ui

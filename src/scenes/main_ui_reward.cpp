@@ -7,6 +7,7 @@
 #include "platform/ui_rect.hpp"
 #include "platform/ui_text.hpp"
 #include "scenes/art/art.hpp"
+#include "scenes/first_show.hpp"
 #include "scenes/main_ui_art.hpp"
 #include "scenes/main_ui_kit.hpp"
 #include "scenes/main_ui_parts.hpp"
@@ -31,8 +32,12 @@ void BuildCoinReward(Scene& scene, UIManager& ui) {
   kit::Place(sunburst, At(kPileCentre.x, kPileCentre.y, 900, 900));
   UIImage& rays = sunburst.AddComponent<UIImage>();
   rays.raycastTarget = false;
-  panel.sunburstFrames = ui_art::SunburstFrames();
-  rays.sprite = panel.sunburstFrames.front();
+  // Painted as the panel opens, before its first frame: most players open
+  // it seldom, and the frames are the largest art of the game.
+  OnFirstShow(layer, [&panel, &rays] {
+    panel.sunburstFrames = ui_art::SunburstFrames();
+    rays.sprite = panel.sunburstFrames.front();
+  });
   sunburst.SetActive(false);
   panel.sunburst = &sunburst;
   panel.sunburstImage = &rays;

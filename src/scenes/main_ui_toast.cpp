@@ -23,7 +23,7 @@ void BuildToast(Scene& scene, UIManager& ui) {
   SceneObject& layer = Layer(scene, "ToastLayer");
   SceneObject& pill = Group(scene, layer, "Toast", At(540, kCentreY, kSize.x, kSize.y));
   UIImage& face = pill.AddComponent<UIImage>();
-  face.sprite = kit::CardFace(static_cast<int>(kSize.x), static_cast<int>(kSize.y));
+  kit::PaintOnShow(face, kit::CardFace, kSize);
   // A message only tells: taps go to what lies below.
   face.raycastTarget = false;
   UIText& label = kit::Label(scene, pill, "ToastMessage", "", kFontSize, {{0.5f, 0.5f}, {kSize.x - 60, kSize.y}, {}});

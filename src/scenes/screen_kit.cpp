@@ -19,6 +19,7 @@
 #include "platform/world.hpp"
 #include "progression/game_prefs.hpp"
 #include "scenes/art/art.hpp"
+#include "scenes/first_show.hpp"
 #include "services/house_ad_network.hpp"
 #include "services/service_registry.hpp"
 
@@ -137,7 +138,7 @@ UIButton& Button(Scene& scene, SceneObject& parent, const char* name, const char
   SceneObject& object = scene.CreateObject(name, &parent);
   Place(object, spot);
   UIImage& image = object.AddComponent<UIImage>();
-  image.sprite = ButtonFace(Pixels(spot.size.x), Pixels(spot.size.y));
+  PaintOnShow(image, ButtonFace, spot.size);
   image.color = face;
   UIButton& button = object.AddComponent<UIButton>();
   // Centred on the face itself, which sits a little above its drop shadow.
@@ -156,7 +157,7 @@ UIButton& BackButton(Scene& scene, SceneObject& parent) {
 SceneObject& Card(Scene& scene, SceneObject& parent, const char* name, const Spot& spot) {
   SceneObject& object = scene.CreateObject(name, &parent);
   Place(object, spot);
-  object.AddComponent<UIImage>().sprite = CardFace(Pixels(spot.size.x), Pixels(spot.size.y));
+  PaintOnShow(object.AddComponent<UIImage>(), CardFace, spot.size);
   return object;
 }
 
@@ -181,6 +182,11 @@ UIText& CoinCounter(Scene& scene, SceneObject& parent, const char* name, const S
   label.align = TextAlign::Left;
   FitWidth(label, textWidth);
   return label;
+}
+
+void PaintOnShow(UIImage& image, SpritePtr (*face)(int, int), Vec2 size) {
+  UIImage* target = &image;
+  OnFirstShow(image.Object(), [target, face, w = Pixels(size.x), h = Pixels(size.y)] { target->sprite = face(w, h); });
 }
 
 float ButtonCornerRadius(float width, float height) { return std::min(width, height) * 0.32f; }

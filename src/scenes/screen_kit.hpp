@@ -79,6 +79,9 @@ SpritePtr CardFace(int width, int height);
 SpritePtr RimFace(int width, int height, float thickness, float radius);
 // A white filled circle, tinted for badges.
 SpritePtr DiscFace(int size);
+// Gives the image `face` at `size` (reference px) the first time it is shown:
+// most faces sit on panels that open later, if at all.
+void PaintOnShow(UIImage& image, SpritePtr (*face)(int, int), Vec2 size);
 // The corner radius of a button face of that size.
 float ButtonCornerRadius(float width, float height);
 

@@ -142,15 +142,21 @@ const std::array<SkinRecipe, 4>& Recipes() {
 }  // namespace
 
 std::vector<ShipSkin> MakeShipSkins() {
-  constexpr int kPixels = static_cast<int>(kShipWorldSize * kPixelsPerUnit);
-  std::vector<ShipSkin> skins;
-  for (const SkinRecipe& recipe : Recipes()) {
-    auto sprite = Sprite::Make(std::string("Ship") + recipe.name, kPixels, kPixels, {kShipWorldSize, kShipWorldSize});
-    Pen pen(*sprite);
-    recipe.draw(pen);
-    paint::BleedEdges(*sprite);
-    skins.push_back({recipe.name, std::move(sprite), recipe.outline});
-  }
+  // Painted once and shared, as all drawn art is: the roster and the
+  // character button each ask for the skins while the game starts.
+  static const std::vector<ShipSkin> skins = [] {
+    constexpr int kPixels = static_cast<int>(kShipWorldSize * kPixelsPerUnit);
+    std::vector<ShipSkin> out;
+    for (const SkinRecipe& recipe : Recipes()) {
+      auto sprite =
+          Sprite::Make(std::string("Ship") + recipe.name, kPixels, kPixels, {kShipWorldSize, kShipWorldSize});
+      Pen pen(*sprite);
+      recipe.draw(pen);
+      paint::BleedEdges(*sprite);
+      out.push_back({recipe.name, std::move(sprite), recipe.outline});
+    }
+    return out;
+  }();
   return skins;
 }
 

@@ -41,7 +41,7 @@ void ShadeDisc(Sprite& s, Vec2 center, float radius) {
       const float coverage = Clamp01(0.5f - ((p - center).Length() - radius));
       if (coverage <= 0) continue;
       const float v = BallLight((p - center) / radius);
-      BlendPixel(s, x, y, {v, v, v, 1}, coverage);
+      paint::BlendOver(s, x, y, {v, v, v, 1}, coverage);
     }
   }
 }

@@ -14,20 +14,6 @@
 
 namespace nf::art {
 
-// Straight-alpha "over" of one pixel, as the painter blends.
-inline void BlendPixel(Sprite& s, int x, int y, Color c, float alpha) {
-  if (alpha <= 0) return;
-  std::uint8_t* p = &s.rgba[(static_cast<std::size_t>(y) * s.width + x) * 4];
-  const float da = p[3] / 255.0f;
-  const float oa = alpha + da * (1 - alpha);
-  const float src[3] = {c.r, c.g, c.b};
-  for (int i = 0; i < 3; ++i) {
-    const float v = (Clamp01(src[i]) * alpha + (p[i] / 255.0f) * da * (1 - alpha)) / oa;
-    p[i] = static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f));
-  }
-  p[3] = static_cast<std::uint8_t>(std::lround(oa * 255.0f));
-}
-
 class Canvas {
  public:
   // A sprite of `worldSize` units at `pixelsPerUnit`, transparent to start.
@@ -86,7 +72,7 @@ class Canvas {
         const Vec2 p{x + 0.5f, y + 0.5f}, ap = p - pa;
         const float h = len2 > 0 ? Clamp01((ap.x * ab.x + ap.y * ab.y) / len2) : 0;
         const float t = Clamp01(1 - (ap - ab * h).Length() / r);
-        BlendPixel(s, x, y, color, color.a * t * t * (3 - 2 * t));
+        paint::BlendOver(s, x, y, color, color.a * t * t * (3 - 2 * t));
       }
     }
   }
