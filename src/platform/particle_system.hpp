@@ -78,6 +78,8 @@ class ParticleSystem : public Component, public WorldDrawable {
   float ringAge_ = 0;
   bool ringAlive_ = false;
   std::uint32_t random_ = 0;
+  friend class RenderSystem;
+  std::size_t particleSlot_ = static_cast<std::size_t>(-1);  // in the render system's list
 };
 
 }  // namespace nf
