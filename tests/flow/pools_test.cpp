@@ -2,6 +2,8 @@
 // from the pool, through the real main scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,49 @@ TEST_F(PoolTest, ATakeReturnsTheFirstInactiveMemberInListOrder) {
     EXPECT_EQ(pool.take(Game()), one);
     EXPECT_EQ(pool.size(Game()), 3u) << "a pool grows only when every member is in use";
     two->SetActive(false);
+  }
+}
+
+// Six members in use go back (lower case) or out again without a take
+// (upper case: something else activated it) in the given order; after every
+// change a take hands out the first free member in list order, or a new
+// member when none is free, and never one in use.
+TEST_F(PoolTest, ATakeFollowsMembersGoingBackAndOutInAnyOrder) {
+  const struct {
+    const char* name;
+    const char* changes;
+  } cases[] = {
+      {"first to last", "abcdef"},
+      {"last to first", "fedcba"},
+      {"scattered", "dbfaec"},
+      {"back and out again", "cCaAfbB"},
+      {"all back, then out from the end", "abcdefFEDCBA"},
+  };
+  constexpr std::size_t kMembers = 6;
+  for (const PoolCase& pool : kPools) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << pool.name << ", " << c.name);
+      std::vector<SceneObject*> members;
+      for (std::size_t i = 0; i < kMembers; ++i) {
+        members.push_back(pool.take(Game()));
+        members.back()->SetActive(true);
+      }
+      const std::size_t grown = pool.size(Game());
+      for (const char* change = c.changes; *change; ++change) {
+        const bool out = std::isupper(static_cast<unsigned char>(*change));
+        members[static_cast<std::size_t>(std::tolower(static_cast<unsigned char>(*change)) - 'a')]->SetActive(out);
+        SceneObject* taken = pool.take(Game());
+        const auto first = std::find_if(members.begin(), members.end(), [](SceneObject* m) { return !m->ActiveSelf(); });
+        if (first == members.end()) {
+          EXPECT_EQ(std::find(members.begin(), members.end(), taken), members.end()) << "none is free: a new member";
+          EXPECT_FALSE(taken->ActiveSelf());
+        } else {
+          EXPECT_EQ(taken, *first) << "after change " << *change;
+        }
+      }
+      EXPECT_LE(pool.size(Game()), grown + 1) << "the pool grows only when every member is in use";
+      for (SceneObject* m : members) m->SetActive(false);
+    }
   }
 }
 
