@@ -106,6 +106,12 @@ void LaunchWeapon(GameManager& game, const Launch& launch, Vec3 pos) {
   weapon->MoveUp();
 }
 
+// The end of an effect's wait: it may have gone back by itself when its
+// burst ended and be out again on a later one, which this must not cut short.
+void ReturnEffect(ParticleSystem& par, std::uint64_t burst) {
+  if (par.Bursts() == burst) par.Object().SetActive(false);
+}
+
 }  // namespace
 
 BallController* GameManager::GetBallControl() {
@@ -160,12 +166,13 @@ void GameManager::PlayBallExplode(Vec3 position) {
 
 // Owned by GameManager, not by the effect, so nothing done to the effect
 // object cuts the wait short; the effect goes back to its pool on time even
-// if its particles still show.
-
+// if its particles still show, and sooner when its last particle is gone.
 Sequence GameManager::PlayBallExplodeParticle(ParticleSystem* par) {
+  par->deactivateWhenDone = true;
   par->Play();
+  const std::uint64_t burst = par->Bursts();
   co_await Seconds(par->main.startLifetimeMultiplier);
-  par->Object().SetActive(false);
+  ReturnEffect(*par, burst);
 }
 
 void GameManager::PlayBulletExplore(Vec3 position, Vec2 lookdir) {
@@ -179,9 +186,11 @@ Sequence GameManager::PlayBulletExploreParticle(Vec3 position, Vec2 lookDir) {
   // Sparks fly back from the ball towards the bullet.
   object.transform.SetUp({-lookDir.x, -lookDir.y});
   object.SetActive(true);
+  par->deactivateWhenDone = true;
   par->Play();
+  const std::uint64_t burst = par->Bursts();
   co_await Seconds(par->main.startLifetimeMultiplier);
-  object.SetActive(false);
+  ReturnEffect(*par, burst);
 }
 
 void GameManager::FireBullet(Vec3 position, Vec2 movingDirection) {

@@ -182,6 +182,48 @@ TEST_F(PoolTest, EffectsReturnOnTheFirstFrameAfterTheirLifetimeMultiplier) {
   }
 }
 
+// An effect whose burst ends before its wait goes back in the frame its last
+// particle dies; the end of that first wait then leaves the member's next
+// burst alone.
+TEST_F(PoolTest, EffectsReturnOnceTheirLastParticleIsGoneAndALateWaitSparesTheNextBurst) {
+  struct Case {
+    const char* name;
+    ParticleSystem* (GameManager::*take)();
+    void (*play)(GameManager&);
+  };
+  const Case cases[] = {
+      {"explosion", &GameManager::GetBallExplodeParticle, [](GameManager& g) { g.PlayBallExplode({0, 0, 0}); }},
+      {"bullet hit", &GameManager::GetBulletExplode,
+       [](GameManager& g) { g.PlayBulletExplore({0, 0, 0}, {0, 1}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Particles of a quarter second (15 frames), a wait of a whole one.
+    ParticleSystem* effect = (Game().*c.take)();
+    effect->main.startLifetime = 0.25f;
+    effect->main.startLifetimeMultiplier = 1;
+    effect->ring = true;
+    c.play(Game());
+    ASSERT_TRUE(effect->Object().ActiveSelf());
+    Step(14);
+    EXPECT_TRUE(effect->Object().ActiveSelf()) << "back while its particles still fly";
+    EXPECT_TRUE(effect->IsPlaying());
+    Step(1);
+    EXPECT_FALSE(effect->Object().ActiveSelf()) << "not back when its last particle died";
+    EXPECT_EQ((Game().*c.take)(), effect) << "free for the next burst";
+
+    // The same member out again, now with particles that outlive the first wait.
+    Step(15);
+    effect->main.startLifetime = 10;
+    c.play(Game());
+    Step(40);  // past the end of the first burst's wait
+    EXPECT_TRUE(effect->Object().ActiveSelf()) << "the first wait ended the second burst";
+    EXPECT_TRUE(effect->IsPlaying());
+    Step(20);  // past the end of its own wait
+    EXPECT_FALSE(effect->Object().ActiveSelf());
+  }
+}
+
 TEST_F(PoolTest, ABulletHitFacesBackTowardsTheBullet) {
   Game().PlayBulletExplore({2, 3, 4}, {1, 0});
   ASSERT_EQ(Game().listBulletExplode.size(), 1u);
