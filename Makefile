@@ -33,14 +33,15 @@ test-clang: deps
 	@cmake --build $(CLANG_BUILD) -j $(JOBS)
 	@cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The last line is the stress field's figures, with its update at 1x to 8x the work.
 bench: build
 	@$(BUILD)/numfall_bench
-	@$(BUILD)/numfall_stress
 	@$(BUILD)/numfall_play
 	@$(BUILD)/numfall_first_minute
 	@$(BUILD)/numfall_startup
 	@$(BUILD)/server/numfall_lb_load
 	@scripts/window_bench.sh $(BUILD)/numfall
+	@bench/stress/scaling.sh $(BUILD)/numfall_stress
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(CLANG_BUILD)

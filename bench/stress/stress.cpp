@@ -1,9 +1,15 @@
 // The `stress` scenario on the real main scene: top upgrades, five guns, a
 // bomb relaunched whenever it has gone, 60 balls and 20 items always falling.
-// Prints the timings last, as one JSON object on one line.
+// `--scale K` makes it K times the work: K times the balls and items, and
+// the ship's volleys fired again from K - 1 more places along its row.
+// Prints the timings and counts last, as one JSON object on one line.
+#include <sys/resource.h>
+
 #include <chrono>
-#include <numeric>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
 #include <memory>
 #include <vector>
 
@@ -17,6 +23,7 @@
 #include "flow/game_manager.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/json_writer.hpp"
+#include "platform/particle_system.hpp"
 #include "platform/preference_store.hpp"
 #include "platform/scene.hpp"
 #include "platform/sprite_renderer.hpp"
@@ -33,6 +40,7 @@ namespace {
 
 constexpr int kBalls = 60;
 constexpr int kItems = 20;
+constexpr int kMaxScale = 16;
 constexpr float kFallSpeed = 3.0f;
 constexpr int kWarmupFrames = 300;
 constexpr int kMeasuredFrames = 3000;
@@ -41,6 +49,8 @@ constexpr int kMeasuredFrames = 3000;
 // so a ball near the bottom goes back to the top before it could end the game.
 class StressDirector : public Component {
  public:
+  explicit StressDirector(int scale) : scale_(scale) {}
+
   void OnFrame() override {
     GameManager& game = *GameManager::Instance;
     PlayerController& ship = *PlayerController::Instance;
@@ -51,9 +61,22 @@ class StressDirector : public Component {
       ItemsManager::Instance->AddBomb(1);
       game.CreateBomb(ship.GetTransform().Position());
     }
+    EchoVolleys(game, ship);
   }
 
  private:
+  // The bullets the ship fired since the last frame, fired again from the
+  // other sources, spread evenly across the field at the ship's height.
+  void EchoVolleys(GameManager& game, const PlayerController& ship) {
+    const int fired = GameManager::counts.bulletsFired - shipFired_;
+    const Vec3 at = ship.GetTransform().Position();
+    for (int source = 1; source < scale_; ++source) {
+      const float x = game.leftPoint + (game.rightPoint - game.leftPoint) * static_cast<float>(source) / scale_;
+      for (int i = 0; i < fired; ++i) game.FireBullet({x, at.y, 0}, {0, 1});
+    }
+    shipFired_ = GameManager::counts.bulletsFired;
+  }
+
   float RandomX(const GameManager& game) { return GetWorld().random.Range(game.leftPoint, game.rightPoint); }
 
   // Back to the top as a placement, not a move: with its collider off, so
@@ -74,7 +97,7 @@ class StressDirector : public Component {
       if (t.Position().y - ball->spRender->WorldBounds().size.y < bottom + 0.5f) Lift(*ball, {RandomX(game), game.yPos});
     }
     Random& random = GetWorld().random;
-    for (; live < kBalls; ++live) {
+    for (; live < kBalls * scale_; ++live) {
       BallController* ball = game.GetBallControl();
       const float s = random.Range(game.minBallScale, 1.0f);
       ball->GetTransform().SetLocalScale({s, s, 1});
@@ -100,7 +123,7 @@ class StressDirector : public Component {
       }
     }
     Random& random = GetWorld().random;
-    for (; live < kItems; ++live) {
+    for (; live < kItems * scale_; ++live) {
       const int kind = random.Range(0, 5);
       ItemController* item = kind == 0   ? game.GetCoinItem()
                              : kind == 1 ? game.GetMissileItem()
@@ -113,6 +136,9 @@ class StressDirector : public Component {
       item->MoveDown();
     }
   }
+
+  int scale_;
+  int shipFired_ = 0;
 };
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
@@ -127,7 +153,36 @@ int LiveBullets() {
   return live;
 }
 
-int Run() {
+// Bullet-hit bursts started so far, and the particles of every effect alive now.
+struct EffectCounts {
+  std::uint64_t hits = 0;
+  std::size_t sparks = 0;
+};
+
+EffectCounts CountEffects() {
+  EffectCounts counts;
+  const GameManager& game = *GameManager::Instance;
+  for (const ParticleSystem* hit : game.listBulletExplode) counts.hits += hit->Bursts();
+  for (const auto* pool : {&game.listBulletExplode, &game.listBallExplodeParticle}) {
+    for (const ParticleSystem* effect : *pool) counts.sparks += effect->Particles().size();
+  }
+  return counts;
+}
+
+double PeakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+int ScaleFrom(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--scale") == 0) return std::atoi(argv[i + 1]);
+  }
+  return 1;
+}
+
+int Run(int scale) {
   // Declared before the world, which writes to it until its end.
   std::unique_ptr<bench::TempProfile> profile = bench::TempProfile::Create("stress");
   if (!profile) return 1;
@@ -145,17 +200,18 @@ int Run() {
     world.RunFrame(input, HeadlessBackend::kFrameDelta);
     // Room for this field's peaks, far above a normal game's.
     GameManager::PoolReserve reserve;
-    reserve.balls = 96;
-    reserve.bullets = 128;
-    reserve.bulletHits = 512;
-    reserve.ballExplosions = 96;
-    reserve.coins = 64;
-    reserve.eachItem = 64;
+    const auto k = static_cast<std::size_t>(scale);
+    reserve.balls = 96 * k;
+    reserve.bullets = 128 * k;
+    reserve.bulletHits = 512 * k;
+    reserve.ballExplosions = 96 * k;
+    reserve.coins = 64 * k;
+    reserve.eachItem = 64 * k;
     GameManager::Instance->ReservePools(reserve);
     GameManager::Instance->PlayingGame();
     // The director places every ball itself: the spawner and the escalation stop.
     GameManager::Instance->StopAllSequences();
-    world.ActiveScene().CreateObject("StressDirector").AddComponent<StressDirector>();
+    world.ActiveScene().CreateObject("StressDirector").AddComponent<StressDirector>(scale);
 
     // The warm-up draws too, so that image and label caches are filled as in play.
     for (int i = 0; i < kWarmupFrames; ++i) {
@@ -167,7 +223,9 @@ int Run() {
     frame.reserve(kMeasuredFrames);
     // NUMFALL_TRACE_ALLOCATIONS=1: the stack of every allocation in the measured frames.
     if (bench::TraceRequested()) nf_bench::TraceAllocations(true);
-    double bulletSum = 0;
+    double bulletSum = 0, sparkSum = 0;
+    const EffectCounts effectsBefore = CountEffects();
+    const int firedBefore = GameManager::counts.bulletsFired;
     std::size_t updateAllocations = 0, drawAllocations = 0;
     const PreferenceStore::CommitStats commitsBefore = prefs.Commits();
     for (int i = 0; i < kMeasuredFrames; ++i) {
@@ -183,7 +241,11 @@ int Run() {
       update.push_back(Milliseconds(t1 - t0));
       frame.push_back(Milliseconds(t2 - t0));
       bulletSum += LiveBullets();
+      sparkSum += static_cast<double>(CountEffects().sparks);
     }
+    const double seconds = kMeasuredFrames * static_cast<double>(HeadlessBackend::kFrameDelta);
+    const double fired = GameManager::counts.bulletsFired - firedBefore;
+    const double hits = static_cast<double>(CountEffects().hits - effectsBefore.hits);
     nf_bench::TraceAllocations(false);
     const double updateMs = std::accumulate(update.begin(), update.end(), 0.0);
     const double storeMs = (prefs.Commits().seconds - commitsBefore.seconds) * 1000;
@@ -198,14 +260,19 @@ int Run() {
     }
     JsonWriter json;
     json.BeginObject()
+        .Field("scale", static_cast<std::int64_t>(scale))
         .Field("update_ms_median", bench::Percentile(update, 0.5))
         .Field("update_ms_p99", bench::Percentile(update, 0.99))
         .Field("frame_ms_median", bench::Percentile(frame, 0.5))
         .Field("frame_ms_p99", bench::Percentile(frame, 0.99))
         .Field("live_bullets_mean", bulletSum / kMeasuredFrames)
+        .Field("bullets_fired_per_second", fired / seconds)
+        .Field("hits_per_second", hits / seconds)
+        .Field("sparks_alive_mean", sparkSum / kMeasuredFrames)
         .Field("allocations_per_frame", static_cast<double>(allocations) / kMeasuredFrames)
         .Field("store_commits_per_frame", commits / kMeasuredFrames)
         .Field("store_share_of_update", updateMs > 0 ? storeMs / updateMs : 0)
+        .Field("rss_headless_mb", PeakRssMb())
         .EndObject();
     std::printf("%s\n", json.Text().c_str());
   }
@@ -215,4 +282,11 @@ int Run() {
 }  // namespace
 }  // namespace nf
 
-int main() { return nf::Run(); }
+int main(int argc, char** argv) {
+  const int scale = nf::ScaleFrom(argc, argv);
+  if (scale < 1 || scale > nf::kMaxScale) {
+    std::fprintf(stderr, "stress: --scale takes a whole number from 1 to %d\n", nf::kMaxScale);
+    return 2;
+  }
+  return nf::Run(scale);
+}

@@ -8,6 +8,7 @@
 
 #include "flow/ball_number_config.hpp"
 #include "flow/game_state.hpp"
+#include "flow/pool_free_index.hpp"
 #include "platform/component.hpp"
 #include "platform/event.hpp"
 #include "platform/math.hpp"
@@ -186,6 +187,11 @@ class GameManager : public Component {
   // Places a ball's scale, colour and number for scale s (a new try).
   void DressBall(BallController& ball, float s);
   void SpreadFallingSpeed();
+
+  // The free members of each pool above, by place in its list.
+  struct FreeIndexes {
+    PoolFreeIndex balls, bullets, bulletHits, ballExplosions, coins, hiddenGuns, bombItems, laserItems, missileItems;
+  } free_;
 
   nf::GameState gameState_ = nf::GameState::GameOver;
   bool isRevive_ = false;

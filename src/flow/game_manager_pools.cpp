@@ -18,29 +18,39 @@
 namespace nf {
 namespace {
 
-// The first free (inactive) member, or a new clone at the origin appended to
-// the list. Returned inactive: the caller sets it up and activates it before
-// the next take, or the same member is handed out again.
+// The first free (inactive) member in list order, or a new clone at the
+// origin appended to the list. Returned inactive: the caller sets it up and
+// activates it before the next take, or the same member is handed out again.
 template <typename T>
-T* Take(std::vector<T*>& list, const SceneObject* templ, Scene& scene) {
-  for (T* member : list) {
-    if (!member->Object().ActiveInHierarchy()) return member;
+T* Take(std::vector<T*>& list, PoolFreeIndex& free, const SceneObject* templ, Scene& scene) {
+  if (const std::size_t first = free.First(); first != PoolFreeIndex::kNone) {
+    assert(!list[first]->Object().ActiveInHierarchy() && "GameManager: a pool's free index lists an active member");
+    return list[first];
   }
   assert(templ && "GameManager: a pool's template object is not set");
   SceneObject& clone = scene.Clone(*templ, {0, 0, 0});
   T* member = clone.GetComponent<T>();
   assert(member && "GameManager: a pool's template lacks the pool's component");
+  PoolSlot* slot = clone.GetComponent<PoolSlot>();
+  if (!slot) slot = &clone.AddComponent<PoolSlot>();
+  slot->Bind(free, list.size());
   list.push_back(member);
   clone.SetActive(false);
   return member;
 }
 
-// Clones ready for a pool, and room in its list for them.
+// Clones ready for a pool, and room in its list and its index for them.
 template <typename T>
-void ReservePool(std::vector<T*>& list, const SceneObject* templ, Scene& scene, std::size_t count) {
+void ReservePool(std::vector<T*>& list, PoolFreeIndex& free, const SceneObject* templ, Scene& scene,
+                 std::size_t count) {
   if (!templ) return;
+  if (free.slottedTemplate != templ) {
+    scene.ExtendRecipe(*templ, [](SceneObject& clone) { clone.AddComponent<PoolSlot>(); });
+    free.slottedTemplate = templ;
+  }
   scene.Reserve(*templ, count);
   list.reserve(list.size() + count);
+  free.Reserve(list.capacity());
 }
 
 Vec3 Flat(Vec3 p) { return {p.x, p.y, 0}; }
@@ -96,39 +106,52 @@ void LaunchWeapon(GameManager& game, const Launch& launch, Vec3 pos) {
   weapon->MoveUp();
 }
 
+// The end of an effect's wait: it may have gone back by itself when its
+// burst ended and be out again on a later one, which this must not cut short.
+void ReturnEffect(ParticleSystem& par, std::uint64_t burst) {
+  if (par.Bursts() == burst) par.Object().SetActive(false);
+}
+
 }  // namespace
 
-BallController* GameManager::GetBallControl() { return Take(listBallControl, ballTemplate, Object().GetScene()); }
+BallController* GameManager::GetBallControl() {
+  return Take(listBallControl, free_.balls, ballTemplate, Object().GetScene());
+}
 BulletController* GameManager::GetBulletControl() {
-  return Take(listBulletControl, bulletTemplate, Object().GetScene());
+  return Take(listBulletControl, free_.bullets, bulletTemplate, Object().GetScene());
 }
 ParticleSystem* GameManager::GetBulletExplode() {
-  return Take(listBulletExplode, bulletExplodeTemplate, Object().GetScene());
+  return Take(listBulletExplode, free_.bulletHits, bulletExplodeTemplate, Object().GetScene());
 }
 ParticleSystem* GameManager::GetBallExplodeParticle() {
-  return Take(listBallExplodeParticle, ballExplodeParticleTemplate, Object().GetScene());
+  return Take(listBallExplodeParticle, free_.ballExplosions, ballExplodeParticleTemplate, Object().GetScene());
 }
-ItemController* GameManager::GetCoinItem() { return Take(listCoin, coinTemplate, Object().GetScene()); }
+ItemController* GameManager::GetCoinItem() { return Take(listCoin, free_.coins, coinTemplate, Object().GetScene()); }
 ItemController* GameManager::GetHiddenGunsItem() {
-  return Take(listHiddenGunsItem, hiddenGunsItemTemplate, Object().GetScene());
+  return Take(listHiddenGunsItem, free_.hiddenGuns, hiddenGunsItemTemplate, Object().GetScene());
 }
 ItemController* GameManager::GetMissileItem() {
-  return Take(listMissileItem, missileItemTemplate, Object().GetScene());
+  return Take(listMissileItem, free_.missileItems, missileItemTemplate, Object().GetScene());
 }
-ItemController* GameManager::GetBombItem() { return Take(listBombItem, bombItemTemplate, Object().GetScene()); }
-ItemController* GameManager::GetLaserItem() { return Take(listLaserItem, laserItemTemplate, Object().GetScene()); }
+ItemController* GameManager::GetBombItem() {
+  return Take(listBombItem, free_.bombItems, bombItemTemplate, Object().GetScene());
+}
+ItemController* GameManager::GetLaserItem() {
+  return Take(listLaserItem, free_.laserItems, laserItemTemplate, Object().GetScene());
+}
 
 void GameManager::ReservePools(const PoolReserve& reserve) {
   Scene& scene = Object().GetScene();
-  ReservePool(listBallControl, ballTemplate, scene, reserve.balls);
-  ReservePool(listBulletControl, bulletTemplate, scene, reserve.bullets);
-  ReservePool(listBulletExplode, bulletExplodeTemplate, scene, reserve.bulletHits);
-  ReservePool(listBallExplodeParticle, ballExplodeParticleTemplate, scene, reserve.ballExplosions);
-  ReservePool(listCoin, coinTemplate, scene, reserve.coins);
-  ReservePool(listHiddenGunsItem, hiddenGunsItemTemplate, scene, reserve.eachItem);
-  ReservePool(listMissileItem, missileItemTemplate, scene, reserve.eachItem);
-  ReservePool(listBombItem, bombItemTemplate, scene, reserve.eachItem);
-  ReservePool(listLaserItem, laserItemTemplate, scene, reserve.eachItem);
+  ReservePool(listBallControl, free_.balls, ballTemplate, scene, reserve.balls);
+  ReservePool(listBulletControl, free_.bullets, bulletTemplate, scene, reserve.bullets);
+  ReservePool(listBulletExplode, free_.bulletHits, bulletExplodeTemplate, scene, reserve.bulletHits);
+  ReservePool(listBallExplodeParticle, free_.ballExplosions, ballExplodeParticleTemplate, scene,
+              reserve.ballExplosions);
+  ReservePool(listCoin, free_.coins, coinTemplate, scene, reserve.coins);
+  ReservePool(listHiddenGunsItem, free_.hiddenGuns, hiddenGunsItemTemplate, scene, reserve.eachItem);
+  ReservePool(listMissileItem, free_.missileItems, missileItemTemplate, scene, reserve.eachItem);
+  ReservePool(listBombItem, free_.bombItems, bombItemTemplate, scene, reserve.eachItem);
+  ReservePool(listLaserItem, free_.laserItems, laserItemTemplate, scene, reserve.eachItem);
   // The escalation lists every live item: room for all the pools hold ready.
   foundItems_.reserve(reserve.coins + 4 * reserve.eachItem);
 }
@@ -143,11 +166,13 @@ void GameManager::PlayBallExplode(Vec3 position) {
 
 // Owned by GameManager, not by the effect, so nothing done to the effect
 // object cuts the wait short; the effect goes back to its pool on time even
-// if its particles still show.
+// if its particles still show, and sooner when its last particle is gone.
 Sequence GameManager::PlayBallExplodeParticle(ParticleSystem* par) {
+  par->deactivateWhenDone = true;
   par->Play();
+  const std::uint64_t burst = par->Bursts();
   co_await Seconds(par->main.startLifetimeMultiplier);
-  par->Object().SetActive(false);
+  ReturnEffect(*par, burst);
 }
 
 void GameManager::PlayBulletExplore(Vec3 position, Vec2 lookdir) {
@@ -161,9 +186,11 @@ Sequence GameManager::PlayBulletExploreParticle(Vec3 position, Vec2 lookDir) {
   // Sparks fly back from the ball towards the bullet.
   object.transform.SetUp({-lookDir.x, -lookDir.y});
   object.SetActive(true);
+  par->deactivateWhenDone = true;
   par->Play();
+  const std::uint64_t burst = par->Bursts();
   co_await Seconds(par->main.startLifetimeMultiplier);
-  object.SetActive(false);
+  ReturnEffect(*par, burst);
 }
 
 void GameManager::FireBullet(Vec3 position, Vec2 movingDirection) {

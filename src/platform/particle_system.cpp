@@ -83,6 +83,7 @@ void ParticleSystem::Play() {
   ringCenter_ = origin;
   ringAge_ = 0;
   ringAlive_ = ring && life_ > 0;
+  ++bursts_;
 }
 
 void ParticleSystem::Stop() {
@@ -109,6 +110,7 @@ void ParticleSystem::Simulate(float dt) {
     ringAge_ += dt;
     ringAlive_ = ringAge_ + kAgeTolerance < life_;
   }
+  if (deactivateWhenDone && !IsPlaying()) Object().SetActive(false);
 }
 
 void ParticleSystem::Draw(DrawContext& ctx, const Camera& camera) {

@@ -32,6 +32,9 @@ class ParticleSystem : public Component, public WorldDrawable {
   float sizeOverLifetimeEnd = 1;  // size multiplier reached at the end of life
   int sortingOrder = 0;
   bool playOnEnable = false;
+  // A pooled effect goes back (its object deactivates) in the step its last
+  // particle dies and its ring ends.
+  bool deactivateWhenDone = false;
 
   // The widening, fading ring of an explosion, drawn with the burst.
   bool ring = false;
@@ -51,6 +54,8 @@ class ParticleSystem : public Component, public WorldDrawable {
   // Ends the burst at once: nothing more is drawn.
   void Stop();
   bool IsPlaying() const { return alive_ > 0 || ringAlive_; }
+  // How many bursts have started: tells one use of a pooled effect from the next.
+  std::uint64_t Bursts() const { return bursts_; }
   void Simulate(float dt);
 
   // Every particle lives exactly this long.
@@ -78,6 +83,9 @@ class ParticleSystem : public Component, public WorldDrawable {
   float ringAge_ = 0;
   bool ringAlive_ = false;
   std::uint32_t random_ = 0;
+  std::uint64_t bursts_ = 0;
+  friend class RenderSystem;
+  std::size_t particleSlot_ = static_cast<std::size_t>(-1);  // in the render system's list
 };
 
 }  // namespace nf

@@ -18,10 +18,17 @@ namespace {
 constexpr int kSoftDotPixels = 64;
 constexpr int kRingPixels = 256;
 
+// The last entry takes the place of the one leaving; `slotOf` reads and
+// writes where an entry's owner is listed.
 template <typename T>
-void EraseFirst(std::vector<T>& list, const auto& matches) {
-  const auto it = std::find_if(list.begin(), list.end(), matches);
-  if (it != list.end()) list.erase(it);
+void SwapRemove(std::vector<T>& list, std::size_t& slot, const auto& slotOf) {
+  if (slot >= list.size()) return;
+  if (slot != list.size() - 1) {
+    list[slot] = list.back();
+    slotOf(list[slot]) = slot;
+  }
+  list.pop_back();
+  slot = static_cast<std::size_t>(-1);
 }
 
 }  // namespace
@@ -37,23 +44,30 @@ RenderSystem::RenderSystem(World& world) : world_(world) {
 RenderSystem::~RenderSystem() = default;
 
 void RenderSystem::Add(WorldDrawable& drawable) {
-  assert(std::none_of(drawables_.begin(), drawables_.end(), [&](const Entry& e) { return e.drawable == &drawable; }) &&
-         "RenderSystem::Add: a drawable registers once, on enable");
+  assert(drawable.renderSlot_ == WorldDrawable::kUnlisted && "RenderSystem::Add: a drawable registers once, on enable");
+  drawable.renderSlot_ = drawables_.size();
   drawables_.push_back({&drawable, nextSerial_++});
 }
 
 void RenderSystem::Remove(WorldDrawable& drawable) {
-  EraseFirst(drawables_, [&](const Entry& e) { return e.drawable == &drawable; });
+  SwapRemove(drawables_, drawable.renderSlot_, [](Entry& e) -> std::size_t& { return e.drawable->renderSlot_; });
 }
 
-void RenderSystem::AddParticles(ParticleSystem& system) { particles_.push_back(&system); }
+void RenderSystem::AddParticles(ParticleSystem& system) {
+  assert(system.particleSlot_ == WorldDrawable::kUnlisted && "RenderSystem::AddParticles: a system registers once");
+  system.particleSlot_ = particles_.size();
+  particles_.push_back(&system);
+}
 
 void RenderSystem::RemoveParticles(ParticleSystem& system) {
-  EraseFirst(particles_, [&](const ParticleSystem* p) { return p == &system; });
+  SwapRemove(particles_, system.particleSlot_, [](ParticleSystem* p) -> std::size_t& { return p->particleSlot_; });
 }
 
 void RenderSystem::Update(float dt) {
-  for (ParticleSystem* p : particles_) p->Simulate(dt);
+  // From the end: a system that returns itself to its pool when its burst
+  // ends leaves in its own step, and only an entry already stepped moves into
+  // its place.
+  for (std::size_t i = particles_.size(); i-- > 0;) particles_[i]->Simulate(dt);
 }
 
 void RenderSystem::PrepareScaledText(float maxPixelSize, float outlineShare) {

@@ -25,6 +25,13 @@ class WorldDrawable {
 
  protected:
   ~WorldDrawable() = default;
+
+ private:
+  friend class RenderSystem;
+  // Where the render system keeps it while registered, so that leaving is a
+  // swap with the last entry rather than a search.
+  static constexpr std::size_t kUnlisted = static_cast<std::size_t>(-1);
+  std::size_t renderSlot_ = kUnlisted;
 };
 
 class RenderSystem {
@@ -49,7 +56,9 @@ class RenderSystem {
   // What the world pass is moved by at this moment of world time, in pixels.
   Vec2 WorldDrawOffset() const;
 
-  // Enabled drawables register; equal sorting orders draw in registration order.
+  // Enabled drawables register; equal sorting orders draw in registration
+  // order. Both lists are unordered (removal swaps in the last entry): the
+  // draw order comes from the sort in every frame.
   void Add(WorldDrawable& drawable);
   void Remove(WorldDrawable& drawable);
   void AddParticles(ParticleSystem& system);
@@ -89,7 +98,7 @@ class RenderSystem {
 
   World& world_;
   ScreenShake shake_;
-  std::vector<Entry> drawables_;  // registration order
+  std::vector<Entry> drawables_;  // any order; each entry's serial is its registration
   std::vector<Ordered> order_;    // reused every frame
   std::vector<ParticleSystem*> particles_;
   SpritePtr softDot_;

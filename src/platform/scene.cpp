@@ -100,6 +100,14 @@ void Scene::Reserve(const SceneObject& templ, std::size_t count) {
   world_->components_.reserve(world_->components_.size() + waiting);
 }
 
+void Scene::ExtendRecipe(const SceneObject& templ, Recipe more) {
+  TemplateEntry& entry = EntryOf(templ);
+  entry.recipe = [own = std::move(entry.recipe), more = std::move(more)](SceneObject& object) {
+    own(object);
+    more(object);
+  };
+}
+
 std::size_t Scene::Reserved(const SceneObject& templ) const {
   const auto it = std::find_if(templates_.begin(), templates_.end(),
                                [&](const TemplateEntry& entry) { return entry.templ == &templ; });

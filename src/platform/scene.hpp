@@ -40,6 +40,10 @@ class Scene {
   void Reserve(const SceneObject& templ, std::size_t count);
   // How many clones of `templ` wait to be handed out.
   std::size_t Reserved(const SceneObject& templ) const;
+  // Every clone of `templ` made from now on, reserved ones included, gets
+  // `more` run on it after the template's own recipe; clones waiting
+  // already are as they were.
+  void ExtendRecipe(const SceneObject& templ, Recipe more);
 
   const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return objects_; }
   SceneObject* Find(std::string_view name) const;

@@ -2,6 +2,8 @@
 // from the pool, through the real main scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,49 @@ TEST_F(PoolTest, ATakeReturnsTheFirstInactiveMemberInListOrder) {
   }
 }
 
+// Six members in use go back (lower case) or out again without a take
+// (upper case: something else activated it) in the given order; after every
+// change a take hands out the first free member in list order, or a new
+// member when none is free, and never one in use.
+TEST_F(PoolTest, ATakeFollowsMembersGoingBackAndOutInAnyOrder) {
+  const struct {
+    const char* name;
+    const char* changes;
+  } cases[] = {
+      {"first to last", "abcdef"},
+      {"last to first", "fedcba"},
+      {"scattered", "dbfaec"},
+      {"back and out again", "cCaAfbB"},
+      {"all back, then out from the end", "abcdefFEDCBA"},
+  };
+  constexpr std::size_t kMembers = 6;
+  for (const PoolCase& pool : kPools) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << pool.name << ", " << c.name);
+      std::vector<SceneObject*> members;
+      for (std::size_t i = 0; i < kMembers; ++i) {
+        members.push_back(pool.take(Game()));
+        members.back()->SetActive(true);
+      }
+      const std::size_t grown = pool.size(Game());
+      for (const char* change = c.changes; *change; ++change) {
+        const bool out = std::isupper(static_cast<unsigned char>(*change));
+        members[static_cast<std::size_t>(std::tolower(static_cast<unsigned char>(*change)) - 'a')]->SetActive(out);
+        SceneObject* taken = pool.take(Game());
+        const auto first = std::find_if(members.begin(), members.end(), [](SceneObject* m) { return !m->ActiveSelf(); });
+        if (first == members.end()) {
+          EXPECT_EQ(std::find(members.begin(), members.end(), taken), members.end()) << "none is free: a new member";
+          EXPECT_FALSE(taken->ActiveSelf());
+        } else {
+          EXPECT_EQ(taken, *first) << "after change " << *change;
+        }
+      }
+      EXPECT_LE(pool.size(Game()), grown + 1) << "the pool grows only when every member is in use";
+      for (SceneObject* m : members) m->SetActive(false);
+    }
+  }
+}
+
 TEST_F(PoolTest, ItemPoolsHandOutTheirOwnKind) {
   EXPECT_EQ(Game().GetCoinItem()->itemType, ItemType::COIN);
   EXPECT_EQ(Game().GetHiddenGunsItem()->itemType, ItemType::HIDDEN_GUNS);
@@ -134,6 +179,48 @@ TEST_F(PoolTest, EffectsReturnOnTheFirstFrameAfterTheirLifetimeMultiplier) {
     EXPECT_TRUE(effect->Object().ActiveSelf()) << "back too early";
     Step(1);
     EXPECT_FALSE(effect->Object().ActiveSelf()) << "not back on the frame its time ran out";
+  }
+}
+
+// An effect whose burst ends before its wait goes back in the frame its last
+// particle dies; the end of that first wait then leaves the member's next
+// burst alone.
+TEST_F(PoolTest, EffectsReturnOnceTheirLastParticleIsGoneAndALateWaitSparesTheNextBurst) {
+  struct Case {
+    const char* name;
+    ParticleSystem* (GameManager::*take)();
+    void (*play)(GameManager&);
+  };
+  const Case cases[] = {
+      {"explosion", &GameManager::GetBallExplodeParticle, [](GameManager& g) { g.PlayBallExplode({0, 0, 0}); }},
+      {"bullet hit", &GameManager::GetBulletExplode,
+       [](GameManager& g) { g.PlayBulletExplore({0, 0, 0}, {0, 1}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Particles of a quarter second (15 frames), a wait of a whole one.
+    ParticleSystem* effect = (Game().*c.take)();
+    effect->main.startLifetime = 0.25f;
+    effect->main.startLifetimeMultiplier = 1;
+    effect->ring = true;
+    c.play(Game());
+    ASSERT_TRUE(effect->Object().ActiveSelf());
+    Step(14);
+    EXPECT_TRUE(effect->Object().ActiveSelf()) << "back while its particles still fly";
+    EXPECT_TRUE(effect->IsPlaying());
+    Step(1);
+    EXPECT_FALSE(effect->Object().ActiveSelf()) << "not back when its last particle died";
+    EXPECT_EQ((Game().*c.take)(), effect) << "free for the next burst";
+
+    // The same member out again, now with particles that outlive the first wait.
+    Step(15);
+    effect->main.startLifetime = 10;
+    c.play(Game());
+    Step(40);  // past the end of the first burst's wait
+    EXPECT_TRUE(effect->Object().ActiveSelf()) << "the first wait ended the second burst";
+    EXPECT_TRUE(effect->IsPlaying());
+    Step(20);  // past the end of its own wait
+    EXPECT_FALSE(effect->Object().ActiveSelf());
   }
 }
 

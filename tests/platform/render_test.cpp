@@ -255,6 +255,66 @@ TEST_F(OffscreenDrawTest, EqualOrdersKeepRegistrationOrderAmongMany) {
   EXPECT_PRED2(NearPred, At(45, 80), kGreen);
 }
 
+// Writes its name into a shared log when drawn, so a frame shows its order.
+class DrawLog : public Component, public WorldDrawable {
+ public:
+  DrawLog(char name, int order, std::string& log) : name_(name), order_(order), log_(log) {}
+  int SortingOrder() const override { return order_; }
+  void Draw(DrawContext&, const Camera&) override { log_.push_back(name_); }
+  void OnEnable() override { GetWorld().Render().Add(*this); }
+  void OnDisable() override { GetWorld().Render().Remove(*this); }
+
+ private:
+  char name_;
+  int order_;
+  std::string& log_;
+};
+
+// Drawables a to h with orders 1 0 1 0 1 0 1 0 (made in that order), then
+// drawables leave (lower case) or come back (upper case) in the given order;
+// the frame shows what stays, by sorting order, then by when each
+// registered: a return counts as registering anew.
+TEST_F(OffscreenDrawTest, TheDrawOrderSurvivesDrawablesLeavingAndReturningInAnyOrder) {
+  const struct {
+    const char* name;
+    const char* changes;
+    const char* drawn;
+  } cases[] = {
+      {"none leave", "", "bdfhaceg"},
+      {"the first made", "a", "bdfhceg"},
+      {"the last made", "h", "bdfaceg"},
+      {"from the middle", "d", "bfhaceg"},
+      {"first to last", "abcdefg", "h"},
+      {"last to first", "hgfedcb", "a"},
+      {"every other", "bdfh", "aceg"},
+      {"scattered", "gbeh", "dfac"},
+      {"all", "hbgafced", ""},
+      {"one back is drawn last of its order", "aA", "bdfhcega"},
+      {"leave and return in turns", "cfCbFhB", "dfbaegc"},
+      {"all then back in another order", "abcdefghHGFEDCBA", "hfdbgeca"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string log;
+    std::vector<DrawLog*> drawables;
+    LoadScene([&](Scene& s) {
+      AddCamera(s);
+      for (char name = 'a'; name <= 'h'; ++name) {
+        SceneObject& o = s.CreateObject(std::string(1, name));
+        drawables.push_back(&o.AddComponent<DrawLog>(name, name % 2 == 0 ? 0 : 1, log));
+      }
+    });
+    for (const char* change = c.changes; *change; ++change) {
+      const bool back = std::isupper(static_cast<unsigned char>(*change));
+      const char name = static_cast<char>(std::tolower(static_cast<unsigned char>(*change)));
+      drawables[static_cast<std::size_t>(name - 'a')]->SetEnabled(back);
+    }
+    Draw();
+    EXPECT_EQ(log, c.drawn);
+    EXPECT_EQ(world->Render().DrawableCount(), std::string(c.drawn).size());
+  }
+}
+
 TEST_F(OffscreenDrawTest, DisabledOrInactiveSpritesAreNotDrawn) {
   SpriteRenderer* red = nullptr;
   LoadScene([&](Scene& s) {
