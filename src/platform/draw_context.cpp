@@ -95,6 +95,14 @@ struct SoftCache {
     map.erase(key);
     if (last == key) last = nullptr;
   }
+
+  // Images not looked up since `frame`: their source may well be gone, and
+  // its address taken by another, so they would be kept for ever.
+  void DropUnseenSince(std::uint64_t frame) {
+    std::erase_if(map, [frame](const auto& entry) { return entry.second.checkedInFrame < frame; });
+    last = nullptr;
+    lastUpload = nullptr;
+  }
 };
 
 SDL_Texture* MakeTexture(SDL_Renderer* renderer, const std::uint8_t* rgba, int width, int height) {
@@ -339,6 +347,7 @@ struct DrawContext::Impl {
   SoftCanvas canvas;
   SDL_Surface* target = nullptr;
   std::uint64_t frame = 1;  // counts clears: every frame starts with one
+  std::uint64_t frameAtLastLoad = 0;
   // A clear held back: a full-screen opaque gradient right after it makes it
   // unnecessary, and the frame's pixels need not be written twice.
   bool clearPending = false;
@@ -770,6 +779,19 @@ void DrawContext::ForgetSprite(const Sprite& sprite) {
 void DrawContext::ForgetTexture(const Texture2D& texture) {
   Drop(impl_->images, &texture);
   impl_->softImages.Forget(&texture);
+}
+
+// Each scene load drops the canvas's copies of images that no frame asked
+// for since the load before: a reloaded scene paints its panels anew, and the
+// game-over screen makes a new screenshot texture every game, so the copies
+// of the old ones would pile up (about 190 MB over 74 games). What the new
+// scene draws is asked for again (its sprites are prepared with its first
+// drawn frame), so steady play takes no memory for them. Images live for one
+// scene unseen and are gone at the next load: at most two scenes' worth.
+void DrawContext::SceneLoaded() {
+  impl_->softSprites.DropUnseenSince(impl_->frameAtLastLoad);
+  impl_->softImages.DropUnseenSince(impl_->frameAtLastLoad);
+  impl_->frameAtLastLoad = impl_->frame;
 }
 
 std::size_t DrawContext::UploadCount() const {

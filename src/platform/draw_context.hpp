@@ -92,6 +92,8 @@ class DrawContext {
   // Drops uploaded textures of sprites that no longer exist.
   void ForgetSprite(const Sprite& sprite);
   void ForgetTexture(const Texture2D& texture);
+  // A scene was loaded: the canvas forgets images unseen since the load before.
+  void SceneLoaded();
   // Textures uploaded so far (sprites, silhouettes, images), for tests and stats.
   std::size_t UploadCount() const;
   // Draws the software canvas copied from resampled images it kept, so far,

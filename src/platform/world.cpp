@@ -265,6 +265,7 @@ void World::PerformPendingLoad() {
   // A scene load is a calm moment: fold the store's log back in here rather
   // than in the middle of play, where a checkpoint would drop a frame.
   if (prefs_) prefs_->Checkpoint();
+  if (frameTarget_) frameTarget_->SceneLoaded();
   BuildScene(*entry);
 }
 

@@ -39,6 +39,8 @@ class FrameTarget {
   virtual bool ReadPixels(Texture2D& out) = 0;
   // A window draws every frame; an offscreen target only when asked.
   virtual bool DrawsEveryFrame() const = 0;
+  // A scene was loaded: a time to let go of what the old one drew.
+  virtual void SceneLoaded() {}
 };
 
 using SceneBuilder = std::function<void(Scene&)>;

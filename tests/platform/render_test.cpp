@@ -388,6 +388,33 @@ TEST_F(OffscreenDrawTest, RepaintedSpritesAreUploadedAgain) {
   EXPECT_EQ(target->Context().UploadCount(), 1u) << "the new pixels replace the old texture";
 }
 
+// A reloaded scene paints its panels anew, and each game makes a new
+// screenshot texture: the canvas lets go of the copies that no frame has
+// asked for since the load before, instead of keeping one per game for ever.
+TEST_F(OffscreenDrawTest, TheCanvasLetsGoOfImagesThatScenesPastDrew) {
+  auto kept = Sprite::Make("Kept", 16, 16, {1, 1});
+  paint::Clear(*kept, kRed);
+  std::vector<SpritePtr> painted;  // alive, so no two share an address
+  world->RegisterScene("Again", 50, [&](Scene& s) {
+    AddCamera(s);
+    AddSprite(s, kRed, {0, 0}).sprite = kept;
+    auto fresh = Sprite::Make("Fresh", 16, 16, {1, 1});
+    paint::Clear(*fresh, kGreen);
+    painted.push_back(fresh);
+    AddSprite(s, kGreen, {1, 0}).sprite = fresh;
+  });
+  world->LoadSceneNow("Again");
+  for (int load = 0; load < 8; ++load) {
+    Draw();
+    world->LoadScene("Again");
+    Step();
+  }
+  Draw();
+  // The kept sprite, the last two builds' own, and one a build made and replaced.
+  EXPECT_LE(target->Context().UploadCount(), 4u) << "a copy of every build's sprite was kept";
+  EXPECT_PRED2(NearPred, At(45, 80), kRed) << "what the scene draws is still there";
+}
+
 TEST_F(OffscreenDrawTest, BackgroundThenWorldThenUi) {
   LoadScene([&](Scene& s) {
     AddCamera(s);

@@ -78,4 +78,8 @@ bool OffscreenTarget::SavePng(const std::string& path) {
   return ReadPixels(frame) && frame.SavePng(path);
 }
 
+void OffscreenTarget::SceneLoaded() {
+  if (context_) context_->SceneLoaded();
+}
+
 }  // namespace nf

@@ -31,6 +31,7 @@ class OffscreenTarget : public FrameTarget {
   void DrawFrame(World& world) override;
   bool ReadPixels(Texture2D& out) override;
   bool DrawsEveryFrame() const override { return false; }
+  void SceneLoaded() override;
   // The last drawn frame; false when nothing was drawn or writing failed.
   bool SavePng(const std::string& path);
 

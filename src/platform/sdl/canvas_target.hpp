@@ -19,6 +19,7 @@ class CanvasTarget : public WindowTarget {
   bool ReadPixels(Texture2D& out) override;
   void Present() override;
   const char* PathName() const override { return "canvas"; }
+  void SceneLoaded() override { canvas_.SceneLoaded(); }
 
  private:
   bool Upload();
