@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -88,36 +89,41 @@ int RunApp(const Options& options) {
   // The house ads' fill, before the first frame asks for an ad.
   if (ServiceRegistry::Instance) ServiceRegistry::Instance->SetAdFill(options.adFill, options.seed);
 
+  int status = 0;
   ScriptRunner script;
   const bool scripted = !options.scriptPath.empty();
-  if (scripted && !ScriptRunner::Load(options.scriptPath, script, &error)) {
-    std::fprintf(stderr, "numfall: %s\n", error.c_str());
-    return 2;
-  }
+  // A bad script still gets its report: the run it describes is the one that stopped.
+  const auto scriptFailed = [&status](const std::string& message) {
+    std::fprintf(stderr, "numfall: %s\n", message.c_str());
+    status = 2;
+  };
+  if (scripted && !ScriptRunner::Load(options.scriptPath, script, &error)) scriptFailed(error);
   std::unique_ptr<Autoplay> autoplay = options.autoplay ? std::make_unique<Autoplay>(world) : nullptr;
   std::uint64_t frames = 0;
   InputSample sample;
-  while (!options.frames || frames < *options.frames) {
+  while (status == 0 && (!options.frames || frames < *options.frames)) {
     if (!backend->PollInput(world, sample)) break;
     if (autoplay) autoplay->Drive(sample);
     if (scripted && !script.Drive(world, sample, &error)) {
-      std::fprintf(stderr, "numfall: %s\n", error.c_str());
-      return 2;
+      scriptFailed(error);
+      break;
     }
     world.RunFrame(sample, backend->FrameDelta());
     backend->EndFrame(world);
     ++frames;
     if (world.input.BackLeavesApp()) break;
-    if (scripted && !script.AfterFrame(world, &error)) return Fail(error);
+    if (scripted && !script.AfterFrame(world, &error)) {
+      status = Fail(error);
+      break;
+    }
     if (scripted && script.Finished()) break;
   }
 
-  int status = 0;
   if (!options.screenshotPath.empty() && !SaveScreenshot(world, options.screenshotPath)) {
-    status = Fail("could not save the screenshot to " + options.screenshotPath);
+    status = std::max(status, Fail("could not save the screenshot to " + options.screenshotPath));
   }
   if (!options.reportPath.empty() && !WriteReport(world, options, frames)) {
-    status = Fail("could not write the report to " + options.reportPath);
+    status = std::max(status, Fail("could not write the report to " + options.reportPath));
   }
   prefs->Checkpoint();
   return status;

@@ -2,11 +2,9 @@
 // element names are looked up when their step comes, since screens change.
 #include "app/script_runner.hpp"
 
-#include <charconv>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
+#include "app/script_file.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/texture.hpp"
 #include "platform/ui_rect.hpp"
@@ -16,133 +14,34 @@
 namespace nf {
 namespace {
 
-constexpr int kDefaultWaitForFrames = 600;
-
-// The keys a script can press, and the press each one is in a frame's sample.
-struct ScriptKey {
-  const char* name;
-  bool InputSample::*press;
-};
-constexpr ScriptKey kScriptKeys[] = {
-    {"enter", &InputSample::enter},
-    {"backspace", &InputSample::backspace},
-    {"p", &InputSample::pause},
-    {"escape", &InputSample::back},
-};
-
-const ScriptKey* FindScriptKey(const std::string& name) {
-  for (const ScriptKey& key : kScriptKeys) {
-    if (name == key.name) return &key;
-  }
-  return nullptr;
-}
-
-bool ParseNumber(const std::string& word, float& out) {
-  const char* end = word.data() + word.size();
-  const auto [ptr, ec] = std::from_chars(word.data(), end, out);
-  return ec == std::errc() && ptr == end;
-}
-
-bool ParseCount(const std::string& word, int& out) {
-  const char* end = word.data() + word.size();
-  const auto [ptr, ec] = std::from_chars(word.data(), end, out);
-  return ec == std::errc() && ptr == end && out >= 0;
-}
-
-std::string Rest(std::istringstream& in) {
-  std::string rest;
-  std::getline(in, rest);
-  const std::size_t start = rest.find_first_not_of(" \t");
-  return start == std::string::npos ? std::string() : rest.substr(start);
+std::string_view WithoutLineEnd(std::string_view raw) {
+  if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  return raw;
 }
 
 }  // namespace
 
 bool ScriptRunner::Load(const std::string& path, ScriptRunner& out, std::string* error) {
-  std::ifstream file(path);
-  if (!file) {
-    *error = "cannot read the script " + path;
-    return false;
-  }
+  std::string text;
+  if (!ReadScriptFile(path, text, error)) return false;
   out = ScriptRunner();
   out.path_ = path;
-  std::string line;
-  for (int number = 1; std::getline(file, line); ++number) {
-    const std::size_t hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+  std::size_t start = 0;
+  for (int number = 1; start < text.size(); ++number) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view raw(text.data() + start, end - start);
+    start = end + 1;
+    std::string_view stepText;
+    std::string why;
     Step step{};
-    if (!ParseLine(line, number, path, step, error)) return false;
-    out.steps_.push_back(std::move(step));
+    step.line = number;
+    if (!StepTextOf(raw, stepText, why) || (!stepText.empty() && !ParseScriptStep(stepText, step, why))) {
+      *error = path + ":" + std::to_string(number) + ": " + why + ": " + QuoteForMessage(WithoutLineEnd(raw));
+      return false;
+    }
+    if (!stepText.empty()) out.steps_.push_back(std::move(step));
   }
   return true;
-}
-
-bool ScriptRunner::ParseLine(const std::string& line, int number, const std::string& path, Step& out,
-                             std::string* error) {
-  std::istringstream in(line);
-  std::string verb;
-  in >> verb;
-  out.line = number;
-  const std::string where = path + ":" + std::to_string(number) + ": ";
-  auto bad = [&](const std::string& why) {
-    *error = where + why;
-    return false;
-  };
-  std::string a, b, c, d, e;
-  if (verb == "tap") {
-    out.kind = Kind::Tap;
-    out.text = Rest(in);
-    return out.text.empty() ? bad("tap needs an element name") : true;
-  }
-  if (verb == "tap-at") {
-    out.kind = Kind::TapAt;
-    in >> a >> b;
-    if (!ParseNumber(a, out.from.x) || !ParseNumber(b, out.from.y)) return bad("tap-at needs X Y");
-    return true;
-  }
-  if (verb == "drag") {
-    out.kind = Kind::Drag;
-    in >> a >> b >> c >> d >> e;
-    if (!ParseNumber(a, out.from.x) || !ParseNumber(b, out.from.y) || !ParseNumber(c, out.to.x) ||
-        !ParseNumber(d, out.to.y) || !ParseCount(e, out.frames) || out.frames < 1) {
-      return bad("drag needs X1 Y1 X2 Y2 FRAMES");
-    }
-    return true;
-  }
-  if (verb == "wait") {
-    out.kind = Kind::Wait;
-    in >> a;
-    return ParseCount(a, out.frames) ? true : bad("wait needs a number of frames");
-  }
-  if (verb == "wait-for") {
-    out.kind = Kind::WaitFor;
-    in >> out.text >> a;
-    out.frames = kDefaultWaitForFrames;
-    if (out.text.empty() || (!a.empty() && !ParseCount(a, out.frames))) return bad("wait-for needs NAME [FRAMES]");
-    return true;
-  }
-  if (verb == "type") {
-    out.kind = Kind::Type;
-    out.text = Rest(in);
-    return true;
-  }
-  if (verb == "key") {
-    out.kind = Kind::Key;
-    in >> out.text;
-    return FindScriptKey(out.text) ? true : bad("key needs enter, backspace, p or escape");
-  }
-  if (verb == "focus") {
-    out.kind = Kind::FocusLost;
-    in >> a;
-    return a == "lost" ? true : bad("focus needs 'lost'");
-  }
-  if (verb == "screenshot") {
-    out.kind = Kind::Screenshot;
-    out.text = Rest(in);
-    return out.text.empty() ? bad("screenshot needs a file name") : true;
-  }
-  return bad("unknown step '" + verb + "'");
 }
 
 bool ScriptRunner::Fail(const Step& step, const std::string& message, std::string* error) const {
@@ -183,7 +82,7 @@ bool ScriptRunner::Drive(World& world, InputSample& sample, std::string* error) 
       case Kind::TapAt:
         if (phase_ == 0) {
           if (step.kind == Kind::Tap && !ElementCenter(world, step.text, tapPoint_)) {
-            return Fail(step, "no element named '" + step.text + "' on screen", error);
+            return Fail(step, "no element named " + QuoteForMessage(step.text) + " on screen", error);
           }
           if (step.kind == Kind::TapAt) tapPoint_ = ToScreen(world, step.from);
           sample.pointerPressed = true;
@@ -224,7 +123,7 @@ bool ScriptRunner::Drive(World& world, InputSample& sample, std::string* error) 
         // (FRAMES at 60 per second): a wait on the network behaves as in the window.
         const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStarted_).count();
         if (phase_ > step.frames && waited * 60.0 >= step.frames) {
-          return Fail(step, "'" + step.text + "' did not appear within " + std::to_string(step.frames) + " frames",
+          return Fail(step, QuoteForMessage(step.text) + " did not appear within " + std::to_string(step.frames) + " frames",
                       error);
         }
         return true;
@@ -235,7 +134,7 @@ bool ScriptRunner::Drive(World& world, InputSample& sample, std::string* error) 
         Advance();
         return true;
       case Kind::Key:
-        sample.*FindScriptKey(step.text)->press = true;
+        sample.*step.key = true;
         Advance();
         return true;
       case Kind::FocusLost:

@@ -7,7 +7,11 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+
+#include "app/file_writer.hpp"
 
 namespace {
 
@@ -133,11 +137,11 @@ namespace {
 class ScriptTest : public AppTest {
  protected:
   std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = dir + "/" + name;
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
-    return path;
+    return nf::testing::WriteBytes(dir + "/" + name, text);
+  }
+  // The run's output, from a script of `text`.
+  RunResult RunScript(const std::string& text, const std::string& more = "") {
+    return RunNumfall("--headless --script " + Write("bad.txt", text) + " --data-dir " + dir + "/d " + more);
   }
 };
 
@@ -209,17 +213,46 @@ TEST_F(ScriptTest, AnUnknownStepOrElementNamesTheLineAndEndsWithStatusTwo) {
     std::string mentions;
   };
   const Case cases[] = {
-      {"wait 2\njump 3\n", "bad.txt:2: unknown step 'jump'"},
-      {"wait 1\n\ntap NoSuchButton\n", "bad.txt:3: no element named 'NoSuchButton'"},
+      {"wait 2\njump 3\n", "bad.txt:2: unknown step: \"jump 3\""},
+      {"wait 1\n\ntap NoSuchButton\n", "bad.txt:3: no element named \"NoSuchButton\""},
       {"drag 1 2 3\n", "bad.txt:1: drag needs"},
-      {"wait-for NeverThere 5\n", "bad.txt:1: 'NeverThere' did not appear"},
+      {"wait-for NeverThere 5\n", "bad.txt:1: \"NeverThere\" did not appear"},
       {"key q\n", "bad.txt:1: key needs"},
       {"focus gained\n", "bad.txt:1: focus needs"},
   };
   for (const Case& c : cases) {
-    const RunResult r = RunNumfall("--headless --script " + Write("bad.txt", c.text) + " --data-dir " + dir + "/d");
+    const RunResult r = RunScript(c.text);
     EXPECT_EQ(r.status, 2) << c.text;
     EXPECT_NE(r.out.find(c.mentions), std::string::npos) << r.out;
+  }
+}
+
+// A blank after a name, a Windows line end or a comment after the step is
+// no part of the step: every tap finds its button.
+TEST_F(ScriptTest, BlanksCommentsAndWindowsLineEndsAreNotPartOfAStep) {
+  const RunResult r = RunScript(
+      "tap SettingsButton \nwait 40\r\n"
+      "tap CloseSettingsButton\r\nwait 40 # let it close\n"
+      "tap SettingsButton# open again\nwait 40\n"
+      "tap CloseSettingsButton\t\n  # a whole-line comment\r\n\r\nwait 40\n"
+      "\t tap PlayButton  # start a game\r\nwait 120\n",
+      "--report -");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\"game_state\":\"Playing\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"frames\":290"), std::string::npos) << r.out;
+}
+
+// The report describes the run a bad script stopped, at load or on the way.
+TEST_F(ScriptTest, AFailingScriptStillWritesTheReport) {
+  for (const char* text : {"jump\n", "wait 3\ntap NoSuchButton\n"}) {
+    SCOPED_TRACE(text);
+    const std::string report = dir + "/report.json";
+    fs::remove(report);
+    const RunResult r = RunScript(text, "--report " + report);
+    EXPECT_EQ(r.status, 2) << r.out;
+    std::ifstream in(report);
+    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(json.find(text[0] == 'j' ? "\"frames\":0" : "\"frames\":3"), std::string::npos) << json;
   }
 }
 
