@@ -10,6 +10,7 @@
 #include "platform/ui_rect.hpp"
 #include "platform/ui_system.hpp"
 #include "platform/world.hpp"
+#include "services/leaderboard_account.hpp"
 
 namespace nf {
 namespace {
@@ -17,6 +18,10 @@ namespace {
 std::string_view WithoutLineEnd(std::string_view raw) {
   if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
   return raw;
+}
+
+bool ServerAnswerAwaited() {
+  return LeaderboardAccount::Instance && LeaderboardAccount::Instance->AwaitsServer();
 }
 
 }  // namespace
@@ -62,6 +67,21 @@ bool ScriptRunner::ElementCenter(World& world, const std::string& name, Vec2& ou
   const ScreenRect r = rect->ScreenRectPx();
   out = {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
   return true;
+}
+
+bool ScriptRunner::KeepWaiting(const Step& step, std::string* error) {
+  if (phase_++ == 0) {
+    waitStarted_ = std::chrono::steady_clock::now();
+    quietFrames_ = 0;
+  }
+  if (!ServerAnswerAwaited()) ++quietFrames_;
+  // A server's answer takes real time however fast headless frames run, so
+  // while one is on its way the wait also lasts FRAMES/60 seconds, as in the
+  // window; every other wait is frames alone and runs at full speed.
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStarted_).count();
+  if (quietFrames_ <= step.frames && (phase_ <= step.frames || waited * 60.0 < step.frames)) return true;
+  return Fail(step, QuoteForMessage(step.text) + " did not appear within " + std::to_string(step.frames) + " frames",
+              error);
 }
 
 void ScriptRunner::Advance() {
@@ -118,15 +138,7 @@ bool ScriptRunner::Drive(World& world, InputSample& sample, std::string* error) 
           Advance();
           continue;
         }
-        if (phase_++ == 0) waitStarted_ = std::chrono::steady_clock::now();
-        // Headless frames take microseconds, so the limit is also a real time
-        // (FRAMES at 60 per second): a wait on the network behaves as in the window.
-        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStarted_).count();
-        if (phase_ > step.frames && waited * 60.0 >= step.frames) {
-          return Fail(step, QuoteForMessage(step.text) + " did not appear within " + std::to_string(step.frames) + " frames",
-                      error);
-        }
-        return true;
+        return KeepWaiting(step, error);
       }
       case Kind::Type:
         typed_ = step.text;

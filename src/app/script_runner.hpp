@@ -9,8 +9,8 @@
 //   drag X1 Y1 X2 Y2 FRAMES    press, move over FRAMES frames, release
 //   wait FRAMES                let frames pass
 //   wait-for NAME [FRAMES]     wait until the named element is on screen (at most
-//                              FRAMES frames, 600 if not given, and no less than
-//                              FRAMES/60 seconds)
+//                              FRAMES frames, 600 if not given; while a server's
+//                              answer is awaited, also at least FRAMES/60 seconds)
 //   type TEXT                  type text into the focused field
 //   key enter|backspace|p|escape  press a key (p pauses; escape is back)
 //   focus lost                 the window loses focus, as when the player
@@ -52,6 +52,8 @@ class ScriptRunner {
   bool Fail(const Step& step, const std::string& message, std::string* error) const;
   Vec2 ToScreen(const World& world, Vec2 reference) const;
   bool ElementCenter(World& world, const std::string& name, Vec2& out) const;
+  // One more frame of a wait-for whose element is not there; false once it is over.
+  bool KeepWaiting(const Step& step, std::string* error);
   void Advance();
 
   std::string path_;
@@ -61,6 +63,8 @@ class ScriptRunner {
   Vec2 tapPoint_;
   std::string typed_;
   bool screenshotDue_ = false;
+  // Frames of the current wait-for in which no server answer was on its way.
+  int quietFrames_ = 0;
   std::chrono::steady_clock::time_point waitStarted_;
 };
 

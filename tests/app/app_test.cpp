@@ -242,6 +242,17 @@ TEST_F(ScriptTest, BlanksCommentsAndWindowsLineEndsAreNotPartOfAStep) {
   EXPECT_NE(r.out.find("\"frames\":290"), std::string::npos) << r.out;
 }
 
+// Nothing is awaited from a server here, so the wait is frames alone: 1,800
+// of them, not the 30 seconds they would take in the window.
+TEST_F(ScriptTest, AWaitForThatFailsHeadlessRunsAtFullSpeed) {
+  const std::string report = dir + "/report.json";
+  const RunResult r = RunScript("wait-for NeverThere 1800\n", "--report " + report);
+  EXPECT_EQ(r.status, 2) << r.out;
+  std::ifstream in(report);
+  const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(json.find("\"frames\":1800,"), std::string::npos) << json;
+}
+
 // The report describes the run a bad script stopped, at load or on the way.
 TEST_F(ScriptTest, AFailingScriptStillWritesTheReport) {
   for (const char* text : {"jump\n", "wait 3\ntap NoSuchButton\n"}) {
