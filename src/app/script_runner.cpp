@@ -20,6 +20,11 @@ std::string_view WithoutLineEnd(std::string_view raw) {
   return raw;
 }
 
+bool InsideScreen(const ScreenSize& screen, Vec2 point) {
+  return point.x >= 0 && point.y >= 0 && point.x < static_cast<float>(screen.width) &&
+         point.y < static_cast<float>(screen.height);
+}
+
 bool ServerAnswerAwaited() {
   return LeaderboardAccount::Instance && LeaderboardAccount::Instance->AwaitsServer();
 }
@@ -67,6 +72,19 @@ bool ScriptRunner::ElementCenter(World& world, const std::string& name, Vec2& ou
   const ScreenRect r = rect->ScreenRectPx();
   out = {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
   return true;
+}
+
+// As a player sees it: after a scene load nothing has started, and the scene
+// shows itself as built until its start-up hides the screens it does not
+// need; and an element under another one (a button under an ad) is not there
+// for the finger.
+bool ScriptRunner::OnScreen(World& world, const std::string& name) const {
+  SceneObject* element = world.Ui().FindByName(name);
+  const UIRect* rect = element ? element->GetComponent<UIRect>() : nullptr;
+  if (!rect || !element->ActiveInHierarchy() || !rect->Started()) return false;
+  const ScreenRect r = rect->ScreenRectPx();
+  const Vec2 centre{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+  return InsideScreen(world.screen, centre) && world.Ui().IsUncoveredAt(*element, centre);
 }
 
 bool ScriptRunner::KeepWaiting(const Step& step, std::string* error) {
@@ -132,14 +150,12 @@ bool ScriptRunner::Drive(World& world, InputSample& sample, std::string* error) 
         }
         if (++phase_ >= step.frames) Advance();
         return true;
-      case Kind::WaitFor: {
-        Vec2 ignored;
-        if (ElementCenter(world, step.text, ignored)) {
+      case Kind::WaitFor:
+        if (OnScreen(world, step.text)) {
           Advance();
           continue;
         }
         return KeepWaiting(step, error);
-      }
       case Kind::Type:
         typed_ = step.text;
         sample.typedText = typed_;

@@ -8,9 +8,11 @@
 //   tap-at X Y                 press and release at a point
 //   drag X1 Y1 X2 Y2 FRAMES    press, move over FRAMES frames, release
 //   wait FRAMES                let frames pass
-//   wait-for NAME [FRAMES]     wait until the named element is on screen (at most
-//                              FRAMES frames, 600 if not given; while a server's
-//                              answer is awaited, also at least FRAMES/60 seconds)
+//   wait-for NAME [FRAMES]     wait until the named element is on screen: active,
+//                              started, inside the screen and not covered at its
+//                              centre (at most FRAMES frames, 600 if not given;
+//                              while a server's answer is awaited, also at least
+//                              FRAMES/60 seconds)
 //   type TEXT                  type text into the focused field
 //   key enter|backspace|p|escape  press a key (p pauses; escape is back)
 //   focus lost                 the window loses focus, as when the player
@@ -52,6 +54,7 @@ class ScriptRunner {
   bool Fail(const Step& step, const std::string& message, std::string* error) const;
   Vec2 ToScreen(const World& world, Vec2 reference) const;
   bool ElementCenter(World& world, const std::string& name, Vec2& out) const;
+  bool OnScreen(World& world, const std::string& name) const;
   // One more frame of a wait-for whose element is not there; false once it is over.
   bool KeepWaiting(const Step& step, std::string* error);
   void Advance();

@@ -204,7 +204,9 @@ TEST_F(ScriptTest, EscapeLeavesFromTheStartScreenAndPausesInPlay) {
   const RunResult play = RunNumfall("--headless --script " + script + " --report - --data-dir " + dir + "/data");
   ASSERT_EQ(play.status, 0) << play.out;
   EXPECT_NE(play.out.find("\"game_state\":\"Playing\""), std::string::npos) << play.out;
-  EXPECT_NE(play.out.find("\"frames\":24"), std::string::npos) << "the run ends with the script: " << play.out;
+  // The panel opens in the frame of the key and is on screen from the next,
+  // once it has started.
+  EXPECT_NE(play.out.find("\"frames\":25"), std::string::npos) << "the run ends with the script: " << play.out;
 }
 
 TEST_F(ScriptTest, AnUnknownStepOrElementNamesTheLineAndEndsWithStatusTwo) {
@@ -240,6 +242,47 @@ TEST_F(ScriptTest, BlanksCommentsAndWindowsLineEndsAreNotPartOfAStep) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("\"game_state\":\"Playing\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"frames\":290"), std::string::npos) << r.out;
+}
+
+// Three games lost with the revive offer skipped; the third loss brings an
+// interstitial (every third game over, --ads always).
+constexpr const char* kThirdLoss =
+    "tap PlayButton\nwait-for SkipButton 20000\ntap SkipButton\n"
+    "wait-for RestartButton 20000\ntap RestartButton\nwait 5\n"
+    "wait-for SkipButton 20000\ntap SkipButton\n"
+    "wait-for RestartButton 20000\ntap RestartButton\nwait 5\n"
+    "wait-for SkipButton 20000\ntap SkipButton\n"
+    "wait-for InterstitialAd 20000\n";
+
+// On screen is what a player sees: not a scene as built before its start-up
+// hides what it does not need, nor a button under an ad.
+TEST_F(ScriptTest, WaitForSeesNeitherAFreshSceneBeforeItStartsNorAButtonUnderAnAd) {
+  struct Case {
+    std::string text;
+    std::string mentions;
+  };
+  const Case cases[] = {
+      {"wait-for RestartButton 0\n", "bad.txt:1: \"RestartButton\" did not appear"},
+      {"tap UpgradeButton\nwait-for BackButton 600\ntap BackButton\nwait-for RestartButton 0\n",
+       "bad.txt:4: \"RestartButton\" did not appear"},
+      {std::string(kThirdLoss) + "wait-for PauseButton 0\n", "bad.txt:15: \"PauseButton\" did not appear"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const RunResult r = RunScript(c.text, "--ads always");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find(c.mentions), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(ScriptTest, WaitForFindsTheButtonOnceTheAdOverItIsClosed) {
+  const RunResult r = RunScript(std::string(kThirdLoss) +
+                                    "wait-for AdCloseButton 600\ntap AdCloseButton\n"
+                                    "wait-for RestartButton 120\ntap RestartButton\nwait 30\n",
+                                "--ads always --report -");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\"games\":4"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"game_state\":\"Playing\""), std::string::npos) << r.out;
 }
 
 // Nothing is awaited from a server here, so the wait is frames alone: 1,800
