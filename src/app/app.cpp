@@ -5,6 +5,7 @@
 #include "app/autoplay.hpp"
 #include "app/data_folder.hpp"
 #include "app/script_runner.hpp"
+#include "app/stop_signals.hpp"
 
 #include <SDL.h>
 
@@ -65,6 +66,10 @@ bool WriteReport(World& world, const Options& options, std::uint64_t frames) {
 }  // namespace
 
 int RunApp(const Options& options) {
+  // Before anything is opened, so that no signal can end the run uncleanly;
+  // SDL would turn them into a quit event of the window only.
+  const StopSignals stopSignals;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Declared before the store, so that a temporary folder goes after the store is closed.
   std::optional<DataFolder> dataFolder;
   // Declared before the world so that it outlives every component that writes to it.
@@ -111,7 +116,7 @@ int RunApp(const Options& options) {
     world.RunFrame(sample, backend->FrameDelta());
     backend->EndFrame(world);
     ++frames;
-    if (world.input.BackLeavesApp()) break;
+    if (world.input.BackLeavesApp() || StopSignals::Received()) break;
     if (scripted && !script.AfterFrame(world, &error)) {
       status = Fail(error);
       break;
@@ -126,6 +131,9 @@ int RunApp(const Options& options) {
     status = std::max(status, Fail("could not write the report to " + options.reportPath));
   }
   prefs->Checkpoint();
+  // 128 + the signal, as a shell reports a program the signal ended: whoever
+  // sent it can tell a stopped run from one that played to its end.
+  if (StopSignals::Received()) status = 128 + StopSignals::Received();
   return status;
 }
 
