@@ -109,6 +109,27 @@ TEST_F(AppTest, AMissingFontNamesItsPackage) {
   EXPECT_NE(r.out.find("fonts-dejavu-core"), std::string::npos) << r.out;
 }
 
+// `make play` without a display: a short summary for a person, not JSON. The
+// game is reached through a link in the test's folder, so the shot and the
+// report land there and no leaderboard server is started beside it.
+TEST_F(AppTest, PlayWithoutADisplayPrintsAShortSummary) {
+  const fs::path script = fs::path(__FILE__).parent_path().parent_path().parent_path() / "scripts" / "play.sh";
+  fs::create_symlink(std::getenv("NUMFALL_BIN"), dir + "/numfall");
+  for (const char* sub : {"/home", "/share"}) fs::create_directories(dir + sub);
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY HOME=" + dir + "/home XDG_DATA_HOME=" + dir +
+                              "/share '" + script.string() + "' '" + dir + "/numfall' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  std::array<char, 4096> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+  ASSERT_EQ(pclose(pipe), 0) << out;
+  EXPECT_EQ(out.find('{'), std::string::npos) << "no JSON: " << out;
+  EXPECT_NE(out.find("Games played: 1. Score: "), std::string::npos) << out;
+  EXPECT_NE(out.find(dir + "/numfall-screenshot.png"), std::string::npos) << out;
+  EXPECT_GT(fs::file_size(dir + "/numfall-screenshot.png"), 100u);
+}
+
 }  // namespace
 
 namespace {
