@@ -109,6 +109,18 @@ TEST_F(AppTest, AMissingFontNamesItsPackage) {
   EXPECT_NE(r.out.find("fonts-dejavu-core"), std::string::npos) << r.out;
 }
 
+// No sound device: the game's own one-line notice, and nothing from ALSA.
+// AUDIODEV names a card that no machine has; the window is a virtual display.
+TEST_F(AppTest, NoSoundDeviceGivesOnlyTheGamesOwnNotice) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+  const RunResult r = RunNumfall("--frames 10 --data-dir " + dir + "/data",
+                                 "SDL_AUDIODRIVER=alsa AUDIODEV=hw:97 xvfb-run -a");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("ALSA lib"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("numfall: Sound is off"), std::string::npos) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+}
+
 // `make play` without a display: a short summary for a person, not JSON. The
 // game is reached through a link in the test's folder, so the shot and the
 // report land there and no leaderboard server is started beside it.
