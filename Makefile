@@ -7,16 +7,22 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 WERROR ?= OFF
 CLANG_BUILD ?= build-clang
 
-.PHONY: deps build play test test-sanitize test-clang bench clean
+.PHONY: deps configure build build-game play test test-sanitize test-clang bench clean
 
 deps:
 	@scripts/install-deps.sh
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) -DNUMFALL_WERROR=$(WERROR) >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# Only what `make play` runs: the game and the local leaderboard server.
+build-game: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target numfall numfall-leaderboard
+
+play: build-game
 	@scripts/play.sh $(BUILD)/numfall
 
 test: build

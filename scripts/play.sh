@@ -50,7 +50,15 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$bin" || status=$?
 else
   shot="$(dirname "$bin")/numfall-screenshot.png"
-  echo "No display found: playing a built-in autoplay game headless instead (report below, screenshot in $shot)."
-  "$bin" --headless --autoplay --frames 1800 --report - --screenshot "$shot" || status=$?
+  report="$(dirname "$bin")/numfall-report.json"
+  echo "No display found: the built-in player plays headless for 30 seconds of game time instead."
+  "$bin" --headless --autoplay --frames 1800 --report "$report" --screenshot "$shot" || status=$?
+  if [ "$status" -eq 0 ]; then
+    json=$(cat "$report")
+    # One number of the report's flat JSON.
+    field() { [[ $json =~ \"$1\":([0-9]+) ]] && echo "${BASH_REMATCH[1]}"; }
+    echo "Games played: $(field games). Score: $(field score), best: $(field best_score), coins: $(field coins)."
+    echo "Screenshot of the last frame: $shot (the full report: $report)."
+  fi
 fi
 exit "$status"

@@ -5,9 +5,11 @@
 #include "app/autoplay.hpp"
 #include "app/data_folder.hpp"
 #include "app/script_runner.hpp"
+#include "app/stop_signals.hpp"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -68,6 +70,10 @@ bool WriteReport(World& world, const Options& options, std::uint64_t frames) {
 }  // namespace
 
 int RunApp(const Options& options, FrameStats::AllocationCounter allocations) {
+  // Before anything is opened, so that no signal can end the run uncleanly;
+  // SDL would turn them into a quit event of the window only.
+  const StopSignals stopSignals;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   FrameStats stats(allocations);
   // Declared before the store, so that a temporary folder goes after the store is closed.
   std::optional<DataFolder> dataFolder;
@@ -93,44 +99,52 @@ int RunApp(const Options& options, FrameStats::AllocationCounter allocations) {
   // The house ads' fill, before the first frame asks for an ad.
   if (ServiceRegistry::Instance) ServiceRegistry::Instance->SetAdFill(options.adFill, options.seed);
 
+  int status = 0;
   ScriptRunner script;
   const bool scripted = !options.scriptPath.empty();
-  if (scripted && !ScriptRunner::Load(options.scriptPath, script, &error)) {
-    std::fprintf(stderr, "numfall: %s\n", error.c_str());
-    return 2;
-  }
+  // A bad script still gets its report: the run it describes is the one that stopped.
+  const auto scriptFailed = [&status](const std::string& message) {
+    std::fprintf(stderr, "numfall: %s\n", message.c_str());
+    status = 2;
+  };
+  if (scripted && !ScriptRunner::Load(options.scriptPath, script, &error)) scriptFailed(error);
   std::unique_ptr<Autoplay> autoplay = options.autoplay ? std::make_unique<Autoplay>(world) : nullptr;
   std::uint64_t frames = 0;
   InputSample sample;
-  while (!options.frames || frames < *options.frames) {
+  while (status == 0 && (!options.frames || frames < *options.frames)) {
     stats.BeginFrame();
     if (!backend->PollInput(world, sample)) break;
     if (autoplay) autoplay->Drive(sample);
     if (scripted && !script.Drive(world, sample, &error)) {
-      std::fprintf(stderr, "numfall: %s\n", error.c_str());
-      return 2;
+      scriptFailed(error);
+      break;
     }
     world.RunFrame(sample, backend->FrameDelta());
     backend->EndFrame(world);
     stats.EndFrame();
     ++frames;
-    if (world.input.BackLeavesApp()) break;
-    if (scripted && !script.AfterFrame(world, &error)) return Fail(error);
+    if (world.input.BackLeavesApp() || StopSignals::Received()) break;
+    if (scripted && !script.AfterFrame(world, &error)) {
+      status = Fail(error);
+      break;
+    }
     if (scripted && script.Finished()) break;
   }
 
-  int status = 0;
   if (std::string reason; !options.screenshotPath.empty() && !SaveScreenshot(world, options.screenshotPath, &reason)) {
-    status = Fail("could not save the screenshot to " + options.screenshotPath + ": " + reason);
+    status = std::max(status, Fail("could not save the screenshot to " + options.screenshotPath + ": " + reason));
   }
   if (!options.reportPath.empty() && !WriteReport(world, options, frames)) {
-    status = Fail("could not write the report to " + options.reportPath);
+    status = std::max(status, Fail("could not write the report to " + options.reportPath));
   }
   if (auto* window = dynamic_cast<SdlBackend*>(backend.get())) stats.SetDrawPath(window->DrawPath());
   if (!options.frameStatsPath.empty() && !stats.Write(options.frameStatsPath)) {
-    status = Fail("could not write the frame statistics to " + options.frameStatsPath);
+    status = std::max(status, Fail("could not write the frame statistics to " + options.frameStatsPath));
   }
   prefs->Checkpoint();
+  // 128 + the signal, as a shell reports a program the signal ended: whoever
+  // sent it can tell a stopped run from one that played to its end.
+  if (StopSignals::Received()) status = 128 + StopSignals::Received();
   return status;
 }
 

@@ -2,147 +2,56 @@
 // element names are looked up when their step comes, since screens change.
 #include "app/script_runner.hpp"
 
-#include <charconv>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
+#include "app/script_file.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/texture.hpp"
 #include "platform/ui_rect.hpp"
 #include "platform/ui_system.hpp"
 #include "platform/world.hpp"
+#include "services/leaderboard_account.hpp"
 
 namespace nf {
 namespace {
 
-constexpr int kDefaultWaitForFrames = 600;
-
-// The keys a script can press, and the press each one is in a frame's sample.
-struct ScriptKey {
-  const char* name;
-  bool InputSample::*press;
-};
-constexpr ScriptKey kScriptKeys[] = {
-    {"enter", &InputSample::enter},
-    {"backspace", &InputSample::backspace},
-    {"p", &InputSample::pause},
-    {"escape", &InputSample::back},
-};
-
-const ScriptKey* FindScriptKey(const std::string& name) {
-  for (const ScriptKey& key : kScriptKeys) {
-    if (name == key.name) return &key;
-  }
-  return nullptr;
+std::string_view WithoutLineEnd(std::string_view raw) {
+  if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  return raw;
 }
 
-bool ParseNumber(const std::string& word, float& out) {
-  const char* end = word.data() + word.size();
-  const auto [ptr, ec] = std::from_chars(word.data(), end, out);
-  return ec == std::errc() && ptr == end;
+bool InsideScreen(const ScreenSize& screen, Vec2 point) {
+  return point.x >= 0 && point.y >= 0 && point.x < static_cast<float>(screen.width) &&
+         point.y < static_cast<float>(screen.height);
 }
 
-bool ParseCount(const std::string& word, int& out) {
-  const char* end = word.data() + word.size();
-  const auto [ptr, ec] = std::from_chars(word.data(), end, out);
-  return ec == std::errc() && ptr == end && out >= 0;
-}
-
-std::string Rest(std::istringstream& in) {
-  std::string rest;
-  std::getline(in, rest);
-  const std::size_t start = rest.find_first_not_of(" \t");
-  return start == std::string::npos ? std::string() : rest.substr(start);
+bool ServerAnswerAwaited() {
+  return LeaderboardAccount::Instance && LeaderboardAccount::Instance->AwaitsServer();
 }
 
 }  // namespace
 
 bool ScriptRunner::Load(const std::string& path, ScriptRunner& out, std::string* error) {
-  std::ifstream file(path);
-  if (!file) {
-    *error = "cannot read the script " + path;
-    return false;
-  }
+  std::string text;
+  if (!ReadScriptFile(path, text, error)) return false;
   out = ScriptRunner();
   out.path_ = path;
-  std::string line;
-  for (int number = 1; std::getline(file, line); ++number) {
-    const std::size_t hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+  std::size_t start = 0;
+  for (int number = 1; start < text.size(); ++number) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view raw(text.data() + start, end - start);
+    start = end + 1;
+    std::string_view stepText;
+    std::string why;
     Step step{};
-    if (!ParseLine(line, number, path, step, error)) return false;
-    out.steps_.push_back(std::move(step));
+    step.line = number;
+    if (!StepTextOf(raw, stepText, why) || (!stepText.empty() && !ParseScriptStep(stepText, step, why))) {
+      *error = path + ":" + std::to_string(number) + ": " + why + ": " + QuoteForMessage(WithoutLineEnd(raw));
+      return false;
+    }
+    if (!stepText.empty()) out.steps_.push_back(std::move(step));
   }
   return true;
-}
-
-bool ScriptRunner::ParseLine(const std::string& line, int number, const std::string& path, Step& out,
-                             std::string* error) {
-  std::istringstream in(line);
-  std::string verb;
-  in >> verb;
-  out.line = number;
-  const std::string where = path + ":" + std::to_string(number) + ": ";
-  auto bad = [&](const std::string& why) {
-    *error = where + why;
-    return false;
-  };
-  std::string a, b, c, d, e;
-  if (verb == "tap") {
-    out.kind = Kind::Tap;
-    out.text = Rest(in);
-    return out.text.empty() ? bad("tap needs an element name") : true;
-  }
-  if (verb == "tap-at") {
-    out.kind = Kind::TapAt;
-    in >> a >> b;
-    if (!ParseNumber(a, out.from.x) || !ParseNumber(b, out.from.y)) return bad("tap-at needs X Y");
-    return true;
-  }
-  if (verb == "drag") {
-    out.kind = Kind::Drag;
-    in >> a >> b >> c >> d >> e;
-    if (!ParseNumber(a, out.from.x) || !ParseNumber(b, out.from.y) || !ParseNumber(c, out.to.x) ||
-        !ParseNumber(d, out.to.y) || !ParseCount(e, out.frames) || out.frames < 1) {
-      return bad("drag needs X1 Y1 X2 Y2 FRAMES");
-    }
-    return true;
-  }
-  if (verb == "wait") {
-    out.kind = Kind::Wait;
-    in >> a;
-    return ParseCount(a, out.frames) ? true : bad("wait needs a number of frames");
-  }
-  if (verb == "wait-for") {
-    out.kind = Kind::WaitFor;
-    in >> out.text >> a;
-    out.frames = kDefaultWaitForFrames;
-    if (out.text.empty() || (!a.empty() && !ParseCount(a, out.frames))) return bad("wait-for needs NAME [FRAMES]");
-    return true;
-  }
-  if (verb == "type") {
-    out.kind = Kind::Type;
-    out.text = Rest(in);
-    return true;
-  }
-  if (verb == "key") {
-    out.kind = Kind::Key;
-    in >> out.text;
-    return FindScriptKey(out.text) ? true : bad("key needs enter, backspace, p or escape");
-  }
-  if (verb == "focus") {
-    out.kind = Kind::FocusLost;
-    in >> a;
-    return a == "lost" ? true : bad("focus needs 'lost'");
-  }
-  if (verb == "screenshot") {
-    out.kind = Kind::Screenshot;
-    out.text = Rest(in);
-    return out.text.empty() ? bad("screenshot needs a file name") : true;
-  }
-  return bad("unknown step '" + verb + "'");
 }
 
 bool ScriptRunner::Fail(const Step& step, const std::string& message, std::string* error) const {
@@ -165,6 +74,34 @@ bool ScriptRunner::ElementCenter(World& world, const std::string& name, Vec2& ou
   return true;
 }
 
+// As a player sees it: after a scene load nothing has started, and the scene
+// shows itself as built until its start-up hides the screens it does not
+// need; and an element under another one (a button under an ad) is not there
+// for the finger.
+bool ScriptRunner::OnScreen(World& world, const std::string& name) const {
+  SceneObject* element = world.Ui().FindByName(name);
+  const UIRect* rect = element ? element->GetComponent<UIRect>() : nullptr;
+  if (!rect || !element->ActiveInHierarchy() || !rect->Started()) return false;
+  const ScreenRect r = rect->ScreenRectPx();
+  const Vec2 centre{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+  return InsideScreen(world.screen, centre) && world.Ui().IsUncoveredAt(*element, centre);
+}
+
+bool ScriptRunner::KeepWaiting(const Step& step, std::string* error) {
+  if (phase_++ == 0) {
+    waitStarted_ = std::chrono::steady_clock::now();
+    quietFrames_ = 0;
+  }
+  if (!ServerAnswerAwaited()) ++quietFrames_;
+  // A server's answer takes real time however fast headless frames run, so
+  // while one is on its way the wait also lasts FRAMES/60 seconds, as in the
+  // window; every other wait is frames alone and runs at full speed.
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStarted_).count();
+  if (quietFrames_ <= step.frames && (phase_ <= step.frames || waited * 60.0 < step.frames)) return true;
+  return Fail(step, QuoteForMessage(step.text) + " did not appear within " + std::to_string(step.frames) + " frames",
+              error);
+}
+
 void ScriptRunner::Advance() {
   ++next_;
   phase_ = 0;
@@ -183,7 +120,7 @@ bool ScriptRunner::Drive(World& world, InputSample& sample, std::string* error) 
       case Kind::TapAt:
         if (phase_ == 0) {
           if (step.kind == Kind::Tap && !ElementCenter(world, step.text, tapPoint_)) {
-            return Fail(step, "no element named '" + step.text + "' on screen", error);
+            return Fail(step, "no element named " + QuoteForMessage(step.text) + " on screen", error);
           }
           if (step.kind == Kind::TapAt) tapPoint_ = ToScreen(world, step.from);
           sample.pointerPressed = true;
@@ -213,29 +150,19 @@ bool ScriptRunner::Drive(World& world, InputSample& sample, std::string* error) 
         }
         if (++phase_ >= step.frames) Advance();
         return true;
-      case Kind::WaitFor: {
-        Vec2 ignored;
-        if (ElementCenter(world, step.text, ignored)) {
+      case Kind::WaitFor:
+        if (OnScreen(world, step.text)) {
           Advance();
           continue;
         }
-        if (phase_++ == 0) waitStarted_ = std::chrono::steady_clock::now();
-        // Headless frames take microseconds, so the limit is also a real time
-        // (FRAMES at 60 per second): a wait on the network behaves as in the window.
-        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStarted_).count();
-        if (phase_ > step.frames && waited * 60.0 >= step.frames) {
-          return Fail(step, "'" + step.text + "' did not appear within " + std::to_string(step.frames) + " frames",
-                      error);
-        }
-        return true;
-      }
+        return KeepWaiting(step, error);
       case Kind::Type:
         typed_ = step.text;
         sample.typedText = typed_;
         Advance();
         return true;
       case Kind::Key:
-        sample.*FindScriptKey(step.text)->press = true;
+        sample.*step.key = true;
         Advance();
         return true;
       case Kind::FocusLost:

@@ -32,6 +32,9 @@ class Component {
   // Enabled, and its object active in the hierarchy: it gets calls.
   bool IsActiveAndEnabled() const { return live_; }
   bool Destroyed() const { return destroyed_; }
+  // OnStart has run: a component that has not started has not yet set up
+  // what it shows (a freshly loaded scene shows itself as built).
+  bool Started() const { return started_; }
 
   template <typename T>
   T* GetComponent() const;

@@ -23,6 +23,14 @@ UIButton* LiveButton(const SceneObject& object) {
   return button && button->IsActiveAndEnabled() ? button : nullptr;
 }
 
+// `object` is `root` or lies somewhere under it.
+bool Within(const SceneObject& object, const SceneObject& root) {
+  for (const SceneObject* o = &object; o; o = o->Parent()) {
+    if (o == &root) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool CatchesPointer(const SceneObject& object) {
@@ -121,6 +129,17 @@ SceneObject* UiSystem::TopHit(Vec2 point) const {
     if (order_[i].px.Contains(point) && CatchesPointer(object)) return &object;
   }
   return nullptr;
+}
+
+bool UiSystem::IsUncoveredAt(const SceneObject& element, Vec2 point) const {
+  BuildOrder();
+  for (std::size_t i = order_.size(); i-- > 0;) {
+    const SceneObject& object = order_[i].rect->Object();
+    if (&object == &element) return true;
+    const bool covers = order_[i].px.Contains(point) && CatchesPointer(object) && !Within(object, element);
+    if (covers) return false;
+  }
+  return false;
 }
 
 bool UiSystem::IsPointerOverUi(Vec2 screenPoint) const { return TopHit(screenPoint) != nullptr; }

@@ -34,6 +34,10 @@ class UiSystem {
 
   // Every UI element under the point, top-most first; `out` is emptied first.
   void RaycastAll(Vec2 screenPoint, std::vector<SceneObject*>& out) const;
+  // Whether the live UI element is laid out with nothing drawn over it at the
+  // point that catches the pointer, other than its own children: a button
+  // under an ad card is covered, a banner over the field is not.
+  bool IsUncoveredAt(const SceneObject& element, Vec2 point) const;
   // Whether a UI element catches the pointer there (the ship must not follow
   // a tap on a button).
   bool IsPointerOverUi(Vec2 screenPoint) const;

@@ -42,6 +42,8 @@ class LeaderboardAccount : public Component {
   // -1 when nothing is owed.
   std::int64_t PendingBest() const { return pending_; }
   bool SubmitInFlight() const { return submitTicket_ != 0; }
+  // A request has gone to the server and its answer has not been acted on.
+  bool AwaitsServer() const { return client_ && client_->Outstanding() > 0; }
 
   // Each returns the ticket that its result will carry through onResult.
   std::uint32_t CheckHealth();

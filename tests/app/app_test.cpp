@@ -10,7 +10,11 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+
+#include "app/file_writer.hpp"
 
 namespace {
 
@@ -172,6 +176,39 @@ TEST_F(AppTest, AMissingFontNamesItsPackage) {
   EXPECT_NE(r.out.find("fonts-dejavu-core"), std::string::npos) << r.out;
 }
 
+// No sound device: the game's own one-line notice, and nothing from ALSA.
+// AUDIODEV names a card that no machine has; the window is a virtual display.
+TEST_F(AppTest, NoSoundDeviceGivesOnlyTheGamesOwnNotice) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+  const RunResult r = RunNumfall("--frames 10 --data-dir " + dir + "/data",
+                                 "SDL_AUDIODRIVER=alsa AUDIODEV=hw:97 xvfb-run -a");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("ALSA lib"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("numfall: Sound is off"), std::string::npos) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+}
+
+// `make play` without a display: a short summary for a person, not JSON. The
+// game is reached through a link in the test's folder, so the shot and the
+// report land there and no leaderboard server is started beside it.
+TEST_F(AppTest, PlayWithoutADisplayPrintsAShortSummary) {
+  const fs::path script = fs::path(__FILE__).parent_path().parent_path().parent_path() / "scripts" / "play.sh";
+  fs::create_symlink(std::getenv("NUMFALL_BIN"), dir + "/numfall");
+  for (const char* sub : {"/home", "/share"}) fs::create_directories(dir + sub);
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY HOME=" + dir + "/home XDG_DATA_HOME=" + dir +
+                              "/share '" + script.string() + "' '" + dir + "/numfall' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  std::array<char, 4096> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+  ASSERT_EQ(pclose(pipe), 0) << out;
+  EXPECT_EQ(out.find('{'), std::string::npos) << "no JSON: " << out;
+  EXPECT_NE(out.find("Games played: 1. Score: "), std::string::npos) << out;
+  EXPECT_NE(out.find(dir + "/numfall-screenshot.png"), std::string::npos) << out;
+  EXPECT_GT(fs::file_size(dir + "/numfall-screenshot.png"), 100u);
+}
+
 }  // namespace
 
 namespace {
@@ -201,11 +238,11 @@ namespace {
 class ScriptTest : public AppTest {
  protected:
   std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = dir + "/" + name;
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
-    return path;
+    return nf::testing::WriteBytes(dir + "/" + name, text);
+  }
+  // The run's output, from a script of `text`.
+  RunResult RunScript(const std::string& text, const std::string& more = "") {
+    return RunNumfall("--headless --script " + Write("bad.txt", text) + " --data-dir " + dir + "/d " + more);
   }
 };
 
@@ -269,7 +306,9 @@ TEST_F(ScriptTest, EscapeLeavesFromTheStartScreenAndPausesInPlay) {
   const RunResult play = RunNumfall("--headless --script " + script + " --report - --data-dir " + dir + "/data");
   ASSERT_EQ(play.status, 0) << play.out;
   EXPECT_NE(play.out.find("\"game_state\":\"Playing\""), std::string::npos) << play.out;
-  EXPECT_NE(play.out.find("\"frames\":24"), std::string::npos) << "the run ends with the script: " << play.out;
+  // The panel opens in the frame of the key and is on screen from the next,
+  // once it has started.
+  EXPECT_NE(play.out.find("\"frames\":25"), std::string::npos) << "the run ends with the script: " << play.out;
 }
 
 TEST_F(ScriptTest, AnUnknownStepOrElementNamesTheLineAndEndsWithStatusTwo) {
@@ -278,17 +317,98 @@ TEST_F(ScriptTest, AnUnknownStepOrElementNamesTheLineAndEndsWithStatusTwo) {
     std::string mentions;
   };
   const Case cases[] = {
-      {"wait 2\njump 3\n", "bad.txt:2: unknown step 'jump'"},
-      {"wait 1\n\ntap NoSuchButton\n", "bad.txt:3: no element named 'NoSuchButton'"},
+      {"wait 2\njump 3\n", "bad.txt:2: unknown step: \"jump 3\""},
+      {"wait 1\n\ntap NoSuchButton\n", "bad.txt:3: no element named \"NoSuchButton\""},
       {"drag 1 2 3\n", "bad.txt:1: drag needs"},
-      {"wait-for NeverThere 5\n", "bad.txt:1: 'NeverThere' did not appear"},
+      {"wait-for NeverThere 5\n", "bad.txt:1: \"NeverThere\" did not appear"},
       {"key q\n", "bad.txt:1: key needs"},
       {"focus gained\n", "bad.txt:1: focus needs"},
   };
   for (const Case& c : cases) {
-    const RunResult r = RunNumfall("--headless --script " + Write("bad.txt", c.text) + " --data-dir " + dir + "/d");
+    const RunResult r = RunScript(c.text);
     EXPECT_EQ(r.status, 2) << c.text;
     EXPECT_NE(r.out.find(c.mentions), std::string::npos) << r.out;
+  }
+}
+
+// A blank after a name, a Windows line end or a comment after the step is
+// no part of the step: every tap finds its button.
+TEST_F(ScriptTest, BlanksCommentsAndWindowsLineEndsAreNotPartOfAStep) {
+  const RunResult r = RunScript(
+      "tap SettingsButton \nwait 40\r\n"
+      "tap CloseSettingsButton\r\nwait 40 # let it close\n"
+      "tap SettingsButton# open again\nwait 40\n"
+      "tap CloseSettingsButton\t\n  # a whole-line comment\r\n\r\nwait 40\n"
+      "\t tap PlayButton  # start a game\r\nwait 120\n",
+      "--report -");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\"game_state\":\"Playing\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"frames\":290"), std::string::npos) << r.out;
+}
+
+// Three games lost with the revive offer skipped; the third loss brings an
+// interstitial (every third game over, --ads always).
+constexpr const char* kThirdLoss =
+    "tap PlayButton\nwait-for SkipButton 20000\ntap SkipButton\n"
+    "wait-for RestartButton 20000\ntap RestartButton\nwait 5\n"
+    "wait-for SkipButton 20000\ntap SkipButton\n"
+    "wait-for RestartButton 20000\ntap RestartButton\nwait 5\n"
+    "wait-for SkipButton 20000\ntap SkipButton\n"
+    "wait-for InterstitialAd 20000\n";
+
+// On screen is what a player sees: not a scene as built before its start-up
+// hides what it does not need, nor a button under an ad.
+TEST_F(ScriptTest, WaitForSeesNeitherAFreshSceneBeforeItStartsNorAButtonUnderAnAd) {
+  struct Case {
+    std::string text;
+    std::string mentions;
+  };
+  const Case cases[] = {
+      {"wait-for RestartButton 0\n", "bad.txt:1: \"RestartButton\" did not appear"},
+      {"tap UpgradeButton\nwait-for BackButton 600\ntap BackButton\nwait-for RestartButton 0\n",
+       "bad.txt:4: \"RestartButton\" did not appear"},
+      {std::string(kThirdLoss) + "wait-for PauseButton 0\n", "bad.txt:15: \"PauseButton\" did not appear"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const RunResult r = RunScript(c.text, "--ads always");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find(c.mentions), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(ScriptTest, WaitForFindsTheButtonOnceTheAdOverItIsClosed) {
+  const RunResult r = RunScript(std::string(kThirdLoss) +
+                                    "wait-for AdCloseButton 600\ntap AdCloseButton\n"
+                                    "wait-for RestartButton 120\ntap RestartButton\nwait 30\n",
+                                "--ads always --report -");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\"games\":4"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"game_state\":\"Playing\""), std::string::npos) << r.out;
+}
+
+// Nothing is awaited from a server here, so the wait is frames alone: 1,800
+// of them, not the 30 seconds they would take in the window.
+TEST_F(ScriptTest, AWaitForThatFailsHeadlessRunsAtFullSpeed) {
+  const std::string report = dir + "/report.json";
+  const RunResult r = RunScript("wait-for NeverThere 1800\n", "--report " + report);
+  EXPECT_EQ(r.status, 2) << r.out;
+  std::ifstream in(report);
+  const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(json.find("\"frames\":1800,"), std::string::npos) << json;
+}
+
+// The report describes the run a bad script stopped, at load or on the way.
+TEST_F(ScriptTest, AFailingScriptStillWritesTheReport) {
+  for (const char* text : {"jump\n", "wait 3\ntap NoSuchButton\n"}) {
+    SCOPED_TRACE(text);
+    const std::string report = dir + "/report.json";
+    fs::remove(report);
+    const RunResult r = RunScript(text, "--report " + report);
+    EXPECT_EQ(r.status, 2) << r.out;
+    std::ifstream in(report);
+    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(json.find(text[0] == 'j' ? "\"frames\":0" : "\"frames\":3"), std::string::npos) << json;
   }
 }
 

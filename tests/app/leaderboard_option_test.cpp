@@ -90,5 +90,19 @@ TEST_F(LeaderboardApp, ANameTypedInTheHeadlessGameIsRegisteredOnTheServerItWasGi
   EXPECT_EQ(PerformLeaderboardCall(endpoint, again, -1).status, 409) << "the game registered the name";
 }
 
+// A server that takes its time is waited for in real time, however fast the
+// headless frames run: the health check hangs until the client gives up
+// (2 s), and only then does the no-connection view come.
+TEST_F(LeaderboardApp, AWaitOnAHangingServerLastsUntilItsAnswer) {
+  testing::SilentListener hanging;
+  const std::string script = dir + "/steps.txt";
+  std::ofstream(script) << "tap LeaderboardButton\n"
+                           "wait-for NoConnection 300\n";
+  std::string out;
+  EXPECT_EQ(Run("--headless --data-dir " + dir + "/data --leaderboard " + hanging.Url() + " --script " + script, out),
+            0)
+      << out;
+}
+
 }  // namespace
 }  // namespace nf

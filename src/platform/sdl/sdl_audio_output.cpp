@@ -1,6 +1,8 @@
 // Opening, feeding and closing the SDL audio device.
 #include "platform/sdl/sdl_audio_output.hpp"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 
 namespace nf {
@@ -14,9 +16,24 @@ void Report(std::string* error, const char* what) {
   *error = line;
 }
 
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// With no sound card, ALSA prints eight lines of its own before SDL gives up;
+// the game's one-line notice says all of it. SDL loads libasound at run
+// time, so this does too (the same copy, which stays loaded): no build
+// dependency, and nothing to do where there is no ALSA.
+void QuietAlsa() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaMessage);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string* error) {
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Report(error, "no audio driver");
     return nullptr;
