@@ -181,7 +181,9 @@ TEST_F(AppTest, AMissingFontNamesItsPackage) {
 TEST_F(AppTest, NoSoundDeviceGivesOnlyTheGamesOwnNotice) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
   const RunResult r = RunNumfall("--frames 10 --data-dir " + dir + "/data",
-                                 "SDL_AUDIODRIVER=alsa AUDIODEV=hw:97 xvfb-run -a");
+                                 // The window's X11 and D-Bus libraries keep a few blocks to the end,
+                                 // which a sanitizer build would report as lines of its own.
+                                 "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=alsa AUDIODEV=hw:97 xvfb-run -a");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.find("ALSA lib"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("numfall: Sound is off"), std::string::npos) << r.out;

@@ -80,8 +80,14 @@ TEST(StopSignals, EachEndsTheRunWithItsReportAndTheStoreWritten) {
     ASSERT_GT(run.pid, 0);
   }
   for (Run& run : runs) ASSERT_TRUE(WaitForFile(run.folder + "/preferences.db"));
-  // Long enough for the bot to score, with frames at full speed.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // Long enough for the bot to score, with frames at full speed (a sanitizer
+  // build plays about ten times slower).
+#ifdef NUMFALL_SANITIZE
+  constexpr int kPlayMs = 9000;
+#else
+  constexpr int kPlayMs = 1500;
+#endif
+  std::this_thread::sleep_for(std::chrono::milliseconds(kPlayMs));
   // Every run is stopped and reaped before anything is checked, so none is left behind.
   for (Run& run : runs) ::kill(run.pid, run.signal);
   for (Run& run : runs) ::waitpid(run.pid, &run.raw, 0);
