@@ -153,20 +153,21 @@ TEST_F(PoolTest, TwoExplosionsInOneFrameUseTwoMembers) {
   EXPECT_TRUE(a.IsPlaying());
 }
 
+// The two pooled effects: which pool each comes from and what plays it.
+struct EffectCase {
+  const char* name;
+  ParticleSystem* (GameManager::*take)();
+  void (*play)(GameManager&);
+};
+const EffectCase kEffectCases[] = {
+    {"explosion", &GameManager::GetBallExplodeParticle, [](GameManager& g) { g.PlayBallExplode({0, 0, 0}); }},
+    {"bullet hit", &GameManager::GetBulletExplode, [](GameManager& g) { g.PlayBulletExplore({0, 0, 0}, {0, 1}); }},
+};
+
 // The effect goes back on the first frame after its start-lifetime multiplier
 // in seconds, whatever its particles are doing.
 TEST_F(PoolTest, EffectsReturnOnTheFirstFrameAfterTheirLifetimeMultiplier) {
-  struct Case {
-    const char* name;
-    ParticleSystem* (GameManager::*take)();
-    void (*play)(GameManager&);
-  };
-  const Case cases[] = {
-      {"explosion", &GameManager::GetBallExplodeParticle, [](GameManager& g) { g.PlayBallExplode({0, 0, 0}); }},
-      {"bullet hit", &GameManager::GetBulletExplode,
-       [](GameManager& g) { g.PlayBulletExplore({0, 0, 0}, {0, 1}); }},
-  };
-  for (const Case& c : cases) {
+  for (const EffectCase& c : kEffectCases) {
     SCOPED_TRACE(c.name);
     // The member the effect will use, with a lifetime of half a second
     // (30 frames) and particles that live far longer.
@@ -186,17 +187,7 @@ TEST_F(PoolTest, EffectsReturnOnTheFirstFrameAfterTheirLifetimeMultiplier) {
 // particle dies; the end of that first wait then leaves the member's next
 // burst alone.
 TEST_F(PoolTest, EffectsReturnOnceTheirLastParticleIsGoneAndALateWaitSparesTheNextBurst) {
-  struct Case {
-    const char* name;
-    ParticleSystem* (GameManager::*take)();
-    void (*play)(GameManager&);
-  };
-  const Case cases[] = {
-      {"explosion", &GameManager::GetBallExplodeParticle, [](GameManager& g) { g.PlayBallExplode({0, 0, 0}); }},
-      {"bullet hit", &GameManager::GetBulletExplode,
-       [](GameManager& g) { g.PlayBulletExplore({0, 0, 0}, {0, 1}); }},
-  };
-  for (const Case& c : cases) {
+  for (const EffectCase& c : kEffectCases) {
     SCOPED_TRACE(c.name);
     // Particles of a quarter second (15 frames), a wait of a whole one.
     ParticleSystem* effect = (Game().*c.take)();
