@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +16,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "full_disk.hpp"
 
 namespace nf {
 namespace {
@@ -512,38 +513,28 @@ TEST_F(PreferenceStoreTest, ASecondStoreOnTheSameFileIsRefusedWithASentence) {
 
 // A full disk, as RLIMIT_FSIZE makes it: the write fails, the value stays
 // pending, and it is stored by the first commit that can after space returns.
-void FillUpThenRecover(const std::string& path) {
+int FillUpThenRecover(const std::string& path) {
   auto store = PreferenceStore::Open(path, nullptr);
-  if (!store) _exit(2);
+  if (!store) return 2;
   store->SetInt("BEST", 1);
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit full{};
-  getrlimit(RLIMIT_FSIZE, &full);
-  rlimit tight = full;
-  tight.rlim_cur = 96 * 1024;
-  setrlimit(RLIMIT_FSIZE, &tight);
+  faults::FullDisk disk(96 * 1024);
   int best = 1;
   while (!store->SavingFails() && best < 100000) store->SetString("PAD", std::string(1000 + best++, 'x'));
-  if (!store->SavingFails()) _exit(3);
+  if (!store->SavingFails()) return 3;
   // Play goes on while nothing can be saved.
   store->BeginBatch();
   store->SetInt("BEST", 366);
   store->SetInt("COINS", 43);
   store->EndBatch();
-  if (store->GetInt("BEST") != 366 || store->PendingWrites() < 2 || store->Flush()) _exit(4);
-  setrlimit(RLIMIT_FSIZE, &full);
-  if (!store->Flush() || store->SavingFails() || store->PendingWrites() != 0) _exit(5);
-  _exit(0);
+  if (store->GetInt("BEST") != 366 || store->PendingWrites() < 2 || store->Flush()) return 4;
+  disk.Lift();
+  if (!store->Flush() || store->SavingFails() || store->PendingWrites() != 0) return 5;
+  return 0;
 }
 
 TEST_F(PreferenceStoreTest, AWriteThatCannotBeStoredIsKeptAndStoredOnceItCan) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) FillUpThenRecover(path_);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  ASSERT_EQ(WEXITSTATUS(status), 0) << "the step that failed, see FillUpThenRecover";
+  ASSERT_EQ(faults::ExitCodeInAChild([&] { return FillUpThenRecover(path_); }), 0)
+      << "the step that failed, see FillUpThenRecover";
   auto store = OpenStore();
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->GetInt("BEST"), 366);
