@@ -5,6 +5,7 @@
 // Prints the timings and counts last, as one JSON object on one line.
 #include <sys/resource.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,29 @@ constexpr int kMaxScale = 16;
 constexpr float kFallSpeed = 3.0f;
 constexpr int kWarmupFrames = 300;
 constexpr int kMeasuredFrames = 3000;
+
+template <typename T>
+bool Live(const T* member) {
+  return member->Object().ActiveInHierarchy();
+}
+
+template <typename T>
+int CountLive(const std::vector<T*>& pool) {
+  int live = 0;
+  for (const T* member : pool) live += Live(member) ? 1 : 0;
+  return live;
+}
+
+// Every pool of falling items: the coins and each kind of power-up.
+std::array<std::vector<ItemController*>*, 5> ItemPools(GameManager& game) {
+  return {&game.listCoin, &game.listMissileItem, &game.listBombItem, &game.listLaserItem, &game.listHiddenGunsItem};
+}
+
+int LiveItems(GameManager& game) {
+  int live = 0;
+  for (const auto* pool : ItemPools(game)) live += CountLive(*pool);
+  return live;
+}
 
 // Keeps the field full: runs in the frame calls, before the balls' own steps,
 // so a ball near the bottom goes back to the top before it could end the game.
@@ -91,7 +115,7 @@ class StressDirector : public Component {
   void KeepBalls(GameManager& game, float bottom) {
     int live = 0;
     for (BallController* ball : game.listBallControl) {
-      if (!ball->Object().ActiveInHierarchy()) continue;
+      if (!Live(ball)) continue;
       ++live;
       const Transform& t = ball->GetTransform();
       if (t.Position().y - ball->spRender->WorldBounds().size.y < bottom + 0.5f) Lift(*ball, {RandomX(game), game.yPos});
@@ -111,19 +135,24 @@ class StressDirector : public Component {
   }
 
   void KeepItems(GameManager& game, float bottom) {
-    std::vector<ItemController*>* pools[] = {&game.listCoin, &game.listMissileItem, &game.listBombItem,
-                                             &game.listLaserItem, &game.listHiddenGunsItem};
-    int live = 0;
-    for (auto* pool : pools) {
+    // Power-ups the hits drop join the field; one that reaches the bottom
+    // while the field is over its count leaves it, so the field stays the
+    // size it is meant to be however long the run.
+    int live = LiveItems(game);
+    const int wanted = kItems * scale_;
+    for (auto* pool : ItemPools(game)) {
       for (ItemController* item : *pool) {
-        if (!item->Object().ActiveInHierarchy()) continue;
-        ++live;
-        const Transform& t = item->GetTransform();
-        if (t.Position().y < bottom + 1.0f) Lift(*item, {RandomX(game), game.yPos});
+        if (!Live(item) || item->GetTransform().Position().y >= bottom + 1.0f) continue;
+        if (live > wanted) {
+          item->Object().SetActive(false);
+          --live;
+        } else {
+          Lift(*item, {RandomX(game), game.yPos});
+        }
       }
     }
     Random& random = GetWorld().random;
-    for (; live < kItems * scale_; ++live) {
+    for (; live < wanted; ++live) {
       const int kind = random.Range(0, 5);
       ItemController* item = kind == 0   ? game.GetCoinItem()
                              : kind == 1 ? game.GetMissileItem()
@@ -143,14 +172,6 @@ class StressDirector : public Component {
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
-}
-
-int LiveBullets() {
-  int live = 0;
-  for (const BulletController* b : GameManager::Instance->listBulletControl) {
-    if (b->Object().ActiveInHierarchy()) ++live;
-  }
-  return live;
 }
 
 // Bullet-hit bursts started so far, and the particles of every effect alive now.
@@ -223,7 +244,7 @@ int Run(int scale) {
     frame.reserve(kMeasuredFrames);
     // NUMFALL_TRACE_ALLOCATIONS=1: the stack of every allocation in the measured frames.
     if (bench::TraceRequested()) nf_bench::TraceAllocations(true);
-    double bulletSum = 0, sparkSum = 0;
+    double bulletSum = 0, itemSum = 0, sparkSum = 0;
     const EffectCounts effectsBefore = CountEffects();
     const int firedBefore = GameManager::counts.bulletsFired;
     std::size_t updateAllocations = 0, drawAllocations = 0;
@@ -240,7 +261,8 @@ int Run(int scale) {
       drawAllocations += nf_bench::AllocationCount() - a1;
       update.push_back(Milliseconds(t1 - t0));
       frame.push_back(Milliseconds(t2 - t0));
-      bulletSum += LiveBullets();
+      bulletSum += CountLive(GameManager::Instance->listBulletControl);
+      itemSum += LiveItems(*GameManager::Instance);
       sparkSum += static_cast<double>(CountEffects().sparks);
     }
     const double seconds = kMeasuredFrames * static_cast<double>(HeadlessBackend::kFrameDelta);
@@ -266,6 +288,7 @@ int Run(int scale) {
         .Field("frame_ms_median", bench::Percentile(frame, 0.5))
         .Field("frame_ms_p99", bench::Percentile(frame, 0.99))
         .Field("live_bullets_mean", bulletSum / kMeasuredFrames)
+        .Field("live_items_mean", itemSum / kMeasuredFrames)
         .Field("bullets_fired_per_second", fired / seconds)
         .Field("hits_per_second", hits / seconds)
         .Field("sparks_alive_mean", sparkSum / kMeasuredFrames)
