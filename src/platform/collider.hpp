@@ -22,6 +22,16 @@ struct ColliderShape {
   Vec2 points[kMaxPolygonPoints];
 };
 
+// Which colliders meet: a pair reports contacts only where each side's
+// `meets` holds the other's group (Box2D's category and mask bits). By
+// default a collider is in the first group and meets every group. Read at
+// every step, like the shape.
+struct ContactFilter {
+  std::uint8_t group = 1;  // one bit
+  std::uint8_t meets = 0xff;
+  bool Meets(const ContactFilter& other) const { return (meets & other.group) != 0 && (other.meets & group) != 0; }
+};
+
 // The base of every collider. A disabled collider, or one on an inactive
 // object, takes part in no contact and no query. Contacts are reported to every
 // live component of the object through OnContactBegin.
@@ -37,6 +47,8 @@ class Collider : public Component {
 
   // Where the shape sits relative to the object's origin, in local units.
   Vec2 offset;
+  // Queries ignore it: they ask by layer.
+  ContactFilter contactFilter;
 
   // The axis-aligned box around the shape at the object's current transform.
   Bounds WorldBounds() const;

@@ -108,6 +108,7 @@ struct Proxy {
   std::int32_t slot;
   std::uint32_t id;
   const SceneObject* object;
+  ContactFilter filter;
   bool circle;
   bool swept;  // moved or turned since the sweep's start
   bool wide;   // kept out of the grid, checked against every shape
@@ -587,6 +588,7 @@ struct PhysicsWorld::Impl {
     p.id = IdOf(index, slot.gen);
     p.slot = index;
     p.object = &slot.collider->Object();
+    p.filter = slot.collider->contactFilter;
     p.circle = slot.circle;
   }
 
@@ -688,8 +690,9 @@ struct PhysicsWorld::Impl {
     for (const ProxyPair& pair : boxPairsFound) {
       const Proxy& a = proxies[static_cast<std::size_t>(pair.a)];
       const Proxy& b = proxies[static_cast<std::size_t>(pair.b)];
-      // Two colliders of one object never touch each other.
-      if (a.object == b.object) continue;
+      // Two colliders of one object never touch each other, nor two whose
+      // filters keep them apart.
+      if (a.object == b.object || !a.filter.Meets(b.filter)) continue;
       ++boxPairs;
       bool touch, met;
       if (a.circle & b.circle) {

@@ -45,7 +45,7 @@ class PhysicsWorld {
   int OverlapCircleAll(Vec2 center, float radius, unsigned layerMask, std::vector<Collider*>& out);
 
   // The pairs of colliders whose boxes, each round its sweep, overlapped at
-  // the last step (touching or not), for benchmarks.
+  // the last step (touching or not) and whose filters meet, for benchmarks.
   int ContactCount() const;
 
  private:

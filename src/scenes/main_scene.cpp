@@ -17,6 +17,7 @@
 #include "progression/items_manager.hpp"
 #include "scenes/art/art.hpp"
 #include "scenes/drag_hint_setup.hpp"
+#include "scenes/field_contacts.hpp"
 #include "scenes/main_ui.hpp"
 #include "scenes/templates.hpp"
 #include "scenes/ui_drag_setup.hpp"
@@ -114,7 +115,7 @@ void BuildShip(Scene& scene) {
   ship.transform.SetPosition(kShipStart);
   // The selected skin replaces sprite and outline when the game prepares.
   ship.AddComponent<SpriteRenderer>().sortingOrder = draw_order::kShip;
-  ship.AddComponent<PolygonCollider>();
+  ship.AddComponent<PolygonCollider>().contactFilter = FieldContacts(ship.Tag());
   PlayerController& player = ship.AddComponent<PlayerController>();
   player.limitBottom = kShipLimitBottom;
   player.limitTop = kShipLimitTop;

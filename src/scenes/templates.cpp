@@ -11,6 +11,7 @@
 #include "flow/game_manager.hpp"
 #include "platform/collider.hpp"
 #include "platform/layers.hpp"
+#include "scenes/field_contacts.hpp"
 #include "platform/particle_system.hpp"
 #include "platform/scene.hpp"
 #include "platform/sprite_renderer.hpp"
@@ -38,7 +39,9 @@ void BallRecipe(SceneObject& ball) {
   ball.SetTag("Ball");
   ball.SetLayer(kOverlapLayer);
   auto& renderer = ball.AddComponent<SpriteRenderer>(art::BallSprite(), draw_order::kBalls);
-  ball.AddComponent<CircleCollider>().radius = art::kBallRadius;
+  auto& collider = ball.AddComponent<CircleCollider>();
+  collider.radius = art::kBallRadius;
+  collider.contactFilter = FieldContacts(ball.Tag());
 
   SceneObject& gloss = scene.CreateObject("Gloss", &ball);
   gloss.AddComponent<SpriteRenderer>(art::BallGlossSprite(), draw_order::kBalls + 1);
@@ -56,7 +59,9 @@ void BallRecipe(SceneObject& ball) {
 void BulletRecipe(SceneObject& bullet) {
   bullet.SetTag("Bullet");
   bullet.AddComponent<SpriteRenderer>(art::BulletSprite(), draw_order::kBullets);
-  bullet.AddComponent<CircleCollider>().radius = art::kBulletSize.x;
+  auto& collider = bullet.AddComponent<CircleCollider>();
+  collider.radius = art::kBulletSize.x;
+  collider.contactFilter = FieldContacts(bullet.Tag());
   bullet.AddComponent<BulletController>();
 }
 
@@ -77,7 +82,9 @@ void CoinRecipe(SceneObject& coin) {
   coin.SetTag("Item");
   coin.SetLayer(kOverlapLayer);
   auto& renderer = coin.AddComponent<SpriteRenderer>(art::CoinSprite(), draw_order::kItems);
-  coin.AddComponent<CircleCollider>().radius = art::kCoinSize * 0.5f;
+  auto& collider = coin.AddComponent<CircleCollider>();
+  collider.radius = art::kCoinSize * 0.5f;
+  collider.contactFilter = FieldContacts(coin.Tag());
   auto& control = coin.AddComponent<ItemController>();
   control.itemType = ItemType::COIN;
   control.spRender = &renderer;
@@ -92,7 +99,9 @@ void CoinRecipe(SceneObject& coin) {
 void PowerUpRecipe(SceneObject& item, ItemType type, art::BadgeKind badge) {
   item.SetTag("Item");
   auto& renderer = item.AddComponent<SpriteRenderer>(art::ItemBadgeSprite(badge), draw_order::kItems);
-  item.AddComponent<CircleCollider>().radius = art::kBadgeSize * 0.5f;
+  auto& collider = item.AddComponent<CircleCollider>();
+  collider.radius = art::kBadgeSize * 0.5f;
+  collider.contactFilter = FieldContacts(item.Tag());
   auto& control = item.AddComponent<ItemController>();
   control.itemType = type;
   control.spRender = &renderer;
@@ -107,20 +116,27 @@ void WeaponRecipe(SceneObject& weapon, BoostUpType type, SpritePtr sprite) {
   control.spRender = &renderer;
 }
 
+template <typename Shape>
+Shape& WeaponCollider(SceneObject& weapon) {
+  auto& collider = weapon.AddComponent<Shape>();
+  collider.contactFilter = FieldContacts(weapon.Tag());
+  return collider;
+}
+
 void MissileRecipe(SceneObject& missile) {
   WeaponRecipe(missile, BoostUpType::MISSILE, art::MissileSprite());
   // The rocket's body; the flame below it destroys nothing.
-  missile.AddComponent<PolygonCollider>().SetPoints(Box({art::kMissileSize.x * 0.8f, art::kMissileSize.y * 0.7f}));
+  WeaponCollider<PolygonCollider>(missile).SetPoints(Box({art::kMissileSize.x * 0.8f, art::kMissileSize.y * 0.7f}));
 }
 
 void BombRecipe(SceneObject& bomb) {
   WeaponRecipe(bomb, BoostUpType::BOMB, art::BombSprite());
-  bomb.AddComponent<CircleCollider>().radius = art::kBombSize * 0.4f;
+  WeaponCollider<CircleCollider>(bomb).radius = art::kBombSize * 0.4f;
 }
 
 void LaserRecipe(SceneObject& laser) {
   WeaponRecipe(laser, BoostUpType::LASER, art::LaserSprite());
-  laser.AddComponent<PolygonCollider>().SetPoints(Box({art::kLaserSize.x * 0.8f, art::kLaserSize.y}));
+  WeaponCollider<PolygonCollider>(laser).SetPoints(Box({art::kLaserSize.x * 0.8f, art::kLaserSize.y}));
 }
 
 // A template's recipe and the GameManager field that holds it.

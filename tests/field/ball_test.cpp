@@ -149,6 +149,7 @@ TEST_F(Ball, OnlyBulletsAndDestroyersTouchABall) {
   ASSERT_TRUE(touches(onShip, *ship));
   ASSERT_TRUE(touches(onCoin, coin.Object()));
   ASSERT_TRUE(touches(onItem, item.Object()));
+  EXPECT_EQ(world->Physics().ContactCount(), 0) << "no pair of them is even tested";
   for (BallController* ball : {&onShip, &onCoin, &onItem}) {
     EXPECT_TRUE(ball->Object().ActiveSelf());
     EXPECT_EQ(ball->numberText->text, "3");

@@ -23,6 +23,7 @@
 #include "platform/world_text.hpp"
 #include "progression/game_prefs.hpp"
 #include "progression/items_manager.hpp"
+#include "scenes/field_contacts.hpp"
 #include "services/service_registry.hpp"
 
 namespace nf::testing {
@@ -118,7 +119,9 @@ class FieldFixture : public GameFixture {
     SceneObject& o = world->ActiveScene().CreateObject("Destroyer");
     o.SetTag("Destroy");
     o.transform.SetPosition(at);
-    o.AddComponent<CircleCollider>().radius = 0.2f;
+    auto& collider = o.AddComponent<CircleCollider>();
+    collider.radius = 0.2f;
+    collider.contactFilter = FieldContacts(o.Tag());
     return o;
   }
 

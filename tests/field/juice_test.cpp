@@ -327,7 +327,9 @@ TEST_F(Juice, ACollectedCoinSparklesGoldWhereItWasTakenWhileItFliesToTheCounter)
   SceneObject& taker = world->ActiveScene().CreateObject("Taker");
   taker.SetTag("Player");
   taker.transform.SetPosition(kTakenAt);
-  taker.AddComponent<CircleCollider>().radius = 0.3f;
+  auto& collider = taker.AddComponent<CircleCollider>();
+  collider.radius = 0.3f;
+  collider.contactFilter = FieldContacts(taker.Tag());
   world->Render().drawUi = nullptr;  // the HUD's gold counter is not a sparkle
 
   ItemController& coin = DropItem(ItemType::COIN, kTakenAt);

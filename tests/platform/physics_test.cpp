@@ -137,6 +137,42 @@ TEST_F(Physics, CollidersOfOneObjectNeverTouchEachOther) {
   EXPECT_TRUE(log.empty());
 }
 
+// Filters decide which pairs report: each side must list the other's group.
+// Both sides overlap all along, and queries find each whatever the filters.
+TEST_F(Physics, AContactBeginsOnlyWhereEachFilterMeetsTheOthersGroup) {
+  struct Case {
+    const char* what;
+    ContactFilter a, b;
+    bool meet;
+  };
+  const Case cases[] = {
+      {"both left as they are", {}, {}, true},
+      {"each lists the other", {2, 4}, {4, 2}, true},
+      {"each lists several groups", {2, 4 | 8}, {4, 2 | 16}, true},
+      {"b leaves a out", {2, 4}, {4, 8}, false},
+      {"a leaves b out", {2, 8}, {4, 2}, false},
+      {"one group, not listed", {2, 0xff & ~2}, {2, 0xff & ~2}, false},
+      {"no groups at all", {2, 0}, {4, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.clear();
+    LoadScene([&](Scene& s) {
+      AddCircle(s, "A", {0, 0}, 0.5f, 1).GetComponent<CircleCollider>()->contactFilter = c.a;
+      AddCircle(s, "B", {0.4f, 0}, 0.5f, 2).GetComponent<CircleCollider>()->contactFilter = c.b;
+    });
+    Step();
+    EXPECT_EQ(log.size(), c.meet ? 2u : 0u);
+    // A filter changed while they overlap counts from the next step.
+    Obj("A").GetComponent<CircleCollider>()->contactFilter = {};
+    Obj("B").GetComponent<CircleCollider>()->contactFilter = {};
+    Step();
+    EXPECT_EQ(log.size(), 2u);
+    std::vector<Collider*> found;
+    EXPECT_EQ(world->Physics().OverlapCircleAll({0.2f, 0}, 0.1f, ~0u, found), 2);
+  }
+}
+
 // How a collider leaves play, and how it comes back.
 struct Switch {
   const char* label;
