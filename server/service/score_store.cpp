@@ -1,7 +1,47 @@
-// Ranks shared by both stores, so that they number the board the same way.
+// Ranks shared by both stores, so that they number the board the same way, and
+// the health verdict both report.
 #include "service/score_store.hpp"
 
 namespace nf::lb {
+
+namespace {
+
+template <class Fn>
+bool Succeeds(Fn&& fn) {
+  try {
+    fn();
+    return true;
+  } catch (const StoreError&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+StoreHealth ScoreStore::Health() {
+  StoreHealth health;
+  health.reads = Succeeds([&] { Ping(); });
+  {
+    std::lock_guard lock(healthMutex_);
+    // Only a success is trusted for a while: after a failure, health asks again, so
+    // that it turns back to 200 as soon as writes work again.
+    if (writesOk_ && lastWrite_ && Clock::now() - *lastWrite_ < kWriteVerdictLifetime) {
+      health.writes = true;
+      return health;
+    }
+  }
+  // Probed outside the lock: a probe stuck on a busy store must not hold up the
+  // players' writes that report their outcome.
+  health.writes = Succeeds([&] { ProbeWrite(); });
+  NoteWrite(health.writes);
+  return health;
+}
+
+void ScoreStore::NoteWrite(bool ok) {
+  std::lock_guard lock(healthMutex_);
+  lastWrite_ = Clock::now();
+  writesOk_ = ok;
+}
 
 void AssignRanks(std::vector<BoardEntry>& rows) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
