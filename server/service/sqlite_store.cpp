@@ -31,7 +31,8 @@ CREATE TABLE IF NOT EXISTS health_probe(id INTEGER PRIMARY KEY, at INTEGER NOT N
 // best >> 4L holds every player whose best starts with those digits. The players
 // above X are then, at each level, those in X's bucket's higher siblings (at most
 // 15 rows): 14 levels cover every best up to 2^53 - 1. A trigger keeps the counts
-// in the same transaction as the best they count. (The SQL spells these out: 4 bits
+// in the same transaction as the best they count, and leaves alone the levels where
+// the old and the new best share a bucket (most of them, for a small raise). (The SQL spells these out: 4 bits
 // a level, levels 0 to 13.)
 constexpr int kDigitBits = 4;
 constexpr int kCountLevels = 14;
@@ -50,9 +51,11 @@ WHEN NEW.best IS NOT OLD.best
 BEGIN
   UPDATE best_counts SET players = players - 1
     WHERE OLD.best IS NOT NULL
-      AND (level, bucket) IN (SELECT level, OLD.best >> (4 * level) FROM count_levels);
+      AND (level, bucket) IN (SELECT level, OLD.best >> (4 * level) FROM count_levels
+                              WHERE NEW.best IS NULL OR OLD.best >> (4 * level) != NEW.best >> (4 * level));
   INSERT INTO best_counts(level, bucket, players)
-    SELECT level, NEW.best >> (4 * level), 1 FROM count_levels WHERE NEW.best IS NOT NULL
+    SELECT level, NEW.best >> (4 * level), 1 FROM count_levels
+    WHERE NEW.best IS NOT NULL AND (OLD.best IS NULL OR OLD.best >> (4 * level) != NEW.best >> (4 * level))
     ON CONFLICT(level, bucket) DO UPDATE SET players = players + 1;
 END;
 )sql";
@@ -174,7 +177,8 @@ int UserVersion(sqlite3* db) {
 void PrepareSchema(sqlite3* db, const std::string& path) {
   if (sqlite3_db_readonly(db, "main") == 1) return;
   const std::string unusable = path + " is not a usable leaderboard database";
-  Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", unusable);
+  // No checkpoint inside a player's commit: the store's checkpointer does them.
+  Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;", unusable);
   Transaction tx(db, "BEGIN IMMEDIATE");
   Exec(db, kPlayersSchema, unusable);
   Exec(db, kCountsSchema, unusable);
@@ -255,9 +259,30 @@ SqliteStore::SqliteStore(const std::string& path)
     : writer_(std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)),
       readers_([path] { return std::make_unique<Connection>(path, SQLITE_OPEN_READONLY); }) {
   ConnectionPool<Connection>::Lease check(readers_);  // a file a reader cannot open fails now, not later
+  if (sqlite3_db_readonly(writer_->db(), "main") == 0) {
+    checkpointer_ = std::thread([this, path] { CheckpointUntilStopped(path); });
+  }
 }
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::~SqliteStore() {
+  {
+    std::lock_guard lock(stopMutex_);
+    stopping_ = true;
+  }
+  stopSignal_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
+}
+
+// A passive checkpoint waits for no one; a failed one (a full disk) is tried again
+// on the next round, and the WAL grows meanwhile, as it would with SQLite's own.
+void SqliteStore::CheckpointUntilStopped(const std::string& path) {
+  constexpr auto kEvery = std::chrono::milliseconds(200);
+  Connection own(path, SQLITE_OPEN_READWRITE);
+  std::unique_lock lock(stopMutex_);
+  while (!stopSignal_.wait_for(lock, kEvery, [&] { return stopping_; })) {
+    sqlite3_wal_checkpoint_v2(own.db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
+}
 
 void SqliteStore::Ping() {
   ConnectionPool<Connection>::Lease c(readers_);

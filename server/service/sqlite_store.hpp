@@ -1,9 +1,11 @@
 // The default store: one SQLite file holding every player, their token hash and best.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "service/connection_pool.hpp"
 #include "service/score_store.hpp"
@@ -31,12 +33,20 @@ class SqliteStore final : public ScoreStore {
   class Connection;
 
  private:
+  void CheckpointUntilStopped(const std::string& path);
+
   // One writer: SQLite lets one write at a time anyway, and the lock keeps each
   // check-then-write inside one transaction. Reads take connections of their own,
   // which WAL lets read a snapshot while the writer commits.
   std::mutex writeMutex_;
   std::unique_ptr<Connection> writer_;
   ConnectionPool<Connection> readers_;
+  // Copies the WAL back into the database file beside the writer, so that no
+  // player's submission pays for a checkpoint and its fsync.
+  std::mutex stopMutex_;
+  std::condition_variable stopSignal_;
+  bool stopping_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace nf::lb
