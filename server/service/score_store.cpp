@@ -2,16 +2,20 @@
 // the health verdict both report.
 #include "service/score_store.hpp"
 
+#include <cstdio>
+
 namespace nf::lb {
 
 namespace {
 
+// The store's reason goes to the operator's log, as a failed request's does.
 template <class Fn>
-bool Succeeds(Fn&& fn) {
+bool Succeeds(const char* what, Fn&& fn) {
   try {
     fn();
     return true;
-  } catch (const StoreError&) {
+  } catch (const StoreError& e) {
+    std::fprintf(stderr, "numfall-leaderboard: health: %s: %s\n", what, e.what());
     return false;
   }
 }
@@ -20,7 +24,7 @@ bool Succeeds(Fn&& fn) {
 
 StoreHealth ScoreStore::Health() {
   StoreHealth health;
-  health.reads = Succeeds([&] { Ping(); });
+  health.reads = Succeeds("reads fail", [&] { Ping(); });
   {
     std::lock_guard lock(healthMutex_);
     // Only a success is trusted for a while: after a failure, health asks again, so
@@ -32,7 +36,7 @@ StoreHealth ScoreStore::Health() {
   }
   // Probed outside the lock: a probe stuck on a busy store must not hold up the
   // players' writes that report their outcome.
-  health.writes = Succeeds([&] { ProbeWrite(); });
+  health.writes = Succeeds("writes fail", [&] { ProbeWrite(); });
   NoteWrite(health.writes);
   return health;
 }
