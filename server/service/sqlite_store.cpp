@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <ctime>
+#include <exception>
 
 #include "protocol/endpoints.hpp"
 #include "service/token_hash.hpp"
@@ -257,6 +258,7 @@ class SqliteStore::Connection {
 
 SqliteStore::SqliteStore(const std::string& path)
     : writer_(std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)),
+      submissions_(std::make_unique<GroupCommit<PendingSubmit>>()),
       readers_([path] { return std::make_unique<Connection>(path, SQLITE_OPEN_READONLY); }) {
   ConnectionPool<Connection>::Lease check(readers_);  // a file a reader cannot open fails now, not later
   if (sqlite3_db_readonly(writer_->db(), "main") == 0) {
@@ -306,27 +308,56 @@ bool SqliteStore::Register(const std::string& key, const std::string& name,
   return sqlite3_changes(writer_->db()) == 1;
 }
 
+struct SqliteStore::PendingSubmit {
+  const std::string& key;
+  const std::string& tokenHash;
+  std::int64_t score;
+  std::optional<SubmitOutcome> outcome;
+  std::exception_ptr error;
+};
+
 std::optional<SubmitOutcome> SqliteStore::Submit(const std::string& key,
                                                  const std::string& tokenHash,
                                                  std::int64_t score) {
-  std::lock_guard lock(writeMutex_);
-  Transaction tx(writer_->db(), "BEGIN IMMEDIATE");
+  PendingSubmit pending{key, tokenHash, score, std::nullopt, nullptr};
+  submissions_->Run(pending, [this](std::vector<PendingSubmit*>& group) { SubmitGroup(group); });
+  if (pending.error) std::rethrow_exception(pending.error);
+  return pending.outcome;
+}
+
+// One transaction for the group, each submission checked and applied in turn, so
+// that each sees the ones before it, as if they had come one by one. A failure
+// fails them all: the rollback took every one back.
+void SqliteStore::SubmitGroup(std::vector<PendingSubmit*>& group) {
+  try {
+    std::lock_guard lock(writeMutex_);
+    Transaction tx(writer_->db(), "BEGIN IMMEDIATE");
+    for (PendingSubmit* p : group) p->outcome = SubmitInTransaction(*p);
+    tx.Commit();
+  } catch (...) {
+    for (PendingSubmit* p : group) {
+      p->outcome.reset();
+      p->error = std::current_exception();
+    }
+  }
+}
+
+std::optional<SubmitOutcome> SqliteStore::SubmitInTransaction(const PendingSubmit& p) {
   SubmitOutcome out;
   std::optional<std::int64_t> best;
   {
     Use q(writer_->q().player);
-    if (!q.Bind(1, key).Step() || !SameDigest(q.Text(1), tokenHash)) return std::nullopt;
+    if (!q.Bind(1, p.key).Step() || !SameDigest(q.Text(1), p.tokenHash)) return std::nullopt;
     out.name = q.Text(0);
     if (!q.IsNull(2)) best = q.Int(2);
   }
-  out.improved = !best || score > *best;
-  out.best = out.improved ? score : *best;
+  out.improved = !best || p.score > *best;
+  out.best = out.improved ? p.score : *best;
   if (out.improved) {
     Use q(writer_->q().raise);
-    q.Bind(1, key).Bind(2, score).Step();
+    q.Bind(1, p.key).Bind(2, p.score).Step();
   }
   out.rank = writer_->CountAbove(out.best) + 1;
-  tx.Commit();
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "service/connection_pool.hpp"
+#include "service/group_commit.hpp"
 #include "service/score_store.hpp"
 
 namespace nf::lb {
@@ -33,6 +34,9 @@ class SqliteStore final : public ScoreStore {
   class Connection;
 
  private:
+  struct PendingSubmit;
+  void SubmitGroup(std::vector<PendingSubmit*>& group);
+  std::optional<SubmitOutcome> SubmitInTransaction(const PendingSubmit& p);
   void CheckpointUntilStopped(const std::string& path);
 
   // One writer: SQLite lets one write at a time anyway, and the lock keeps each
@@ -40,6 +44,7 @@ class SqliteStore final : public ScoreStore {
   // which WAL lets read a snapshot while the writer commits.
   std::mutex writeMutex_;
   std::unique_ptr<Connection> writer_;
+  std::unique_ptr<GroupCommit<PendingSubmit>> submissions_;
   ConnectionPool<Connection> readers_;
   // Copies the WAL back into the database file beside the writer, so that no
   // player's submission pays for a checkpoint and its fsync.

@@ -1,14 +1,17 @@
 // The SQLite store on its own file: ranks from the table of counts agree with a count
-// of the board however bests move, an older board is counted when it is opened, and a
-// read never waits for a write that is stuck behind another writer.
+// of the board however bests move, writers grouped into one commit each get their
+// own outcome, an older board is counted when it is opened, and a read never waits
+// for a write that is stuck behind another writer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <map>
 #include <random>
 #include <sqlite3.h>
+#include <thread>
 
 #include "service/sqlite_store.hpp"
 #include "support/child_process.hpp"
@@ -82,6 +85,33 @@ TEST_F(SqliteStoreTest, RanksMatchACountOfTheBoardAsBestsRiseAcrossEveryDigit) {
     auto rank = store.Rank(key);
     ASSERT_TRUE(rank && rank->rank);
     EXPECT_EQ(*rank->rank, CountedRank(bests, best)) << key;
+  }
+}
+
+TEST_F(SqliteStoreTest, WritersAtOnceEachGetTheirOwnOutcomeAndRank) {
+  SqliteStore store(Path());
+  constexpr int kWriters = 12;
+  constexpr int kScores = 150;
+  for (int w = 0; w < kWriters; ++w) Join(store, "w" + std::to_string(w));
+  std::vector<std::thread> writers;
+  std::atomic<int> wrong{0};
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      // Writer w's bests are w, w + 12, w + 24, ...: distinct across writers, so
+      // every rank at the end is known.
+      for (int i = 0; i < kScores; ++i) {
+        const std::int64_t score = w + std::int64_t{kWriters} * i;
+        auto out = Send(store, "w" + std::to_string(w), score);
+        if (!out || out->best != score || !out->improved || out->name != "w" + std::to_string(w)) wrong++;
+      }
+    });
+  }
+  for (std::thread& t : writers) t.join();
+  EXPECT_EQ(wrong.load(), 0) << "a reply carried another submission's outcome";
+  for (int w = 0; w < kWriters; ++w) {
+    auto rank = store.Rank("w" + std::to_string(w));
+    ASSERT_TRUE(rank && rank->rank);
+    EXPECT_EQ(*rank->rank, kWriters - w) << "w" << w;
   }
 }
 
