@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <ctime>
 #include <exception>
 
@@ -279,10 +280,20 @@ SqliteStore::~SqliteStore() {
 // on the next round, and the WAL grows meanwhile, as it would with SQLite's own.
 void SqliteStore::CheckpointUntilStopped(const std::string& path) {
   constexpr auto kEvery = std::chrono::milliseconds(200);
-  Connection own(path, SQLITE_OPEN_READWRITE);
+  std::unique_ptr<Connection> own;
+  try {
+    own = std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE);
+  } catch (const StoreError& e) {
+    // Then the writer checkpoints inside its commits again, as SQLite does by
+    // default, rather than let the WAL grow without end.
+    std::fprintf(stderr, "numfall-leaderboard: checkpoints go back to the writer: %s\n", e.what());
+    std::lock_guard write(writeMutex_);
+    sqlite3_exec(writer_->db(), "PRAGMA wal_autocheckpoint=1000", nullptr, nullptr, nullptr);
+    return;
+  }
   std::unique_lock lock(stopMutex_);
   while (!stopSignal_.wait_for(lock, kEvery, [&] { return stopping_; })) {
-    sqlite3_wal_checkpoint_v2(own.db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    sqlite3_wal_checkpoint_v2(own->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   }
 }
 
