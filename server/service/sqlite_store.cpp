@@ -5,7 +5,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <ctime>
 #include <exception>
 
@@ -179,8 +178,7 @@ int UserVersion(sqlite3* db) {
 void PrepareSchema(sqlite3* db, const std::string& path) {
   if (sqlite3_db_readonly(db, "main") == 1) return;
   const std::string unusable = path + " is not a usable leaderboard database";
-  // No checkpoint inside a player's commit: the store's checkpointer does them.
-  Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;", unusable);
+  Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", unusable);
   Transaction tx(db, "BEGIN IMMEDIATE");
   Exec(db, kPlayersSchema, unusable);
   Exec(db, kCountsSchema, unusable);
@@ -262,40 +260,9 @@ SqliteStore::SqliteStore(const std::string& path)
       submissions_(std::make_unique<GroupCommit<PendingSubmit>>()),
       readers_([path] { return std::make_unique<Connection>(path, SQLITE_OPEN_READONLY); }) {
   ConnectionPool<Connection>::Lease check(readers_);  // a file a reader cannot open fails now, not later
-  if (sqlite3_db_readonly(writer_->db(), "main") == 0) {
-    checkpointer_ = std::thread([this, path] { CheckpointUntilStopped(path); });
-  }
 }
 
-SqliteStore::~SqliteStore() {
-  {
-    std::lock_guard lock(stopMutex_);
-    stopping_ = true;
-  }
-  stopSignal_.notify_all();
-  if (checkpointer_.joinable()) checkpointer_.join();
-}
-
-// A passive checkpoint waits for no one; a failed one (a full disk) is tried again
-// on the next round, and the WAL grows meanwhile, as it would with SQLite's own.
-void SqliteStore::CheckpointUntilStopped(const std::string& path) {
-  constexpr auto kEvery = std::chrono::milliseconds(200);
-  std::unique_ptr<Connection> own;
-  try {
-    own = std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE);
-  } catch (const StoreError& e) {
-    // Then the writer checkpoints inside its commits again, as SQLite does by
-    // default, rather than let the WAL grow without end.
-    std::fprintf(stderr, "numfall-leaderboard: checkpoints go back to the writer: %s\n", e.what());
-    std::lock_guard write(writeMutex_);
-    sqlite3_exec(writer_->db(), "PRAGMA wal_autocheckpoint=1000", nullptr, nullptr, nullptr);
-    return;
-  }
-  std::unique_lock lock(stopMutex_);
-  while (!stopSignal_.wait_for(lock, kEvery, [&] { return stopping_; })) {
-    sqlite3_wal_checkpoint_v2(own->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-  }
-}
+SqliteStore::~SqliteStore() = default;
 
 void SqliteStore::Ping() {
   ConnectionPool<Connection>::Lease c(readers_);

@@ -1,11 +1,9 @@
 // The default store: one SQLite file holding every player, their token hash and best.
 #pragma once
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "service/connection_pool.hpp"
 #include "service/group_commit.hpp"
@@ -37,7 +35,6 @@ class SqliteStore final : public ScoreStore {
   struct PendingSubmit;
   void SubmitGroup(std::vector<PendingSubmit*>& group);
   std::optional<SubmitOutcome> SubmitInTransaction(const PendingSubmit& p);
-  void CheckpointUntilStopped(const std::string& path);
 
   // One writer: SQLite lets one write at a time anyway, and the lock keeps each
   // check-then-write inside one transaction. Reads take connections of their own,
@@ -46,12 +43,6 @@ class SqliteStore final : public ScoreStore {
   std::unique_ptr<Connection> writer_;
   std::unique_ptr<GroupCommit<PendingSubmit>> submissions_;
   ConnectionPool<Connection> readers_;
-  // Copies the WAL back into the database file beside the writer, so that no
-  // player's submission pays for a checkpoint and its fsync.
-  std::mutex stopMutex_;
-  std::condition_variable stopSignal_;
-  bool stopping_ = false;
-  std::thread checkpointer_;
 };
 
 }  // namespace nf::lb

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <random>
@@ -136,6 +137,17 @@ TEST_F(SqliteStoreTest, ABoardFromBeforeTheCountsIsCountedWhenOpened) {
   Join(store, "fay");
   EXPECT_EQ(Send(store, "fay", 1000)->rank, 2) << "a new best is counted on top of the old ones";
   EXPECT_EQ(store.Rank("ann")->rank, 3);
+}
+
+TEST_F(SqliteStoreTest, TheWalStaysSmallUnderSteadyWrites) {
+  // Checkpoints run beside the writer: without one due when the WAL has grown,
+  // a burst of commits between two rounds of the checkpointer leaves it tens of
+  // megabytes long, and a WAL file never shrinks back.
+  SqliteStore store(Path());
+  for (int p = 0; p < 50; ++p) Join(store, "p" + std::to_string(p));
+  for (int i = 0; i < 4000; ++i) ASSERT_TRUE(Send(store, "p" + std::to_string(i % 50), i));
+  const auto walBytes = std::filesystem::file_size(Path() + "-wal");
+  EXPECT_LT(walBytes, 12U << 20) << "SQLite's own limit is 1000 pages (4 MB) before a checkpoint";
 }
 
 TEST_F(SqliteStoreTest, ReadsAnswerWhileAWriteWaitsForTheFile) {
