@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core jq
   libcpp-httplib-dev nlohmann-json3-dev libhiredis-dev libssl-dev redis-server
+  haproxy openssl curl
 )
 
 missing=()

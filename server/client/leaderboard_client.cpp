@@ -56,8 +56,10 @@ Outcome<T> Decode(const httplib::Result& result, int expectedStatus, ParseFn par
 
 std::optional<ServerAddress> ParseServerUrl(std::string_view url) {
   constexpr std::string_view kScheme = "http://";
-  if (url.substr(0, kScheme.size()) != kScheme) return std::nullopt;
-  url.remove_prefix(kScheme.size());
+  constexpr std::string_view kTlsScheme = "https://";
+  const bool tls = url.substr(0, kTlsScheme.size()) == kTlsScheme;
+  if (!tls && url.substr(0, kScheme.size()) != kScheme) return std::nullopt;
+  url.remove_prefix(tls ? kTlsScheme.size() : kScheme.size());
   if (!url.empty() && url.back() == '/') url.remove_suffix(1);
   const auto colon = url.rfind(':');
   if (colon == std::string_view::npos || colon == 0) return std::nullopt;
@@ -69,7 +71,7 @@ std::optional<ServerAddress> ParseServerUrl(std::string_view url) {
   if (ec != std::errc() || ptr != portText.data() + portText.size() || port < 1 || port > 65535) {
     return std::nullopt;
   }
-  return ServerAddress{std::string(host), port};
+  return ServerAddress{std::string(host), port, tls};
 }
 
 struct Client::Impl {
@@ -79,14 +81,20 @@ struct Client::Impl {
 Client::Client(ClientOptions options) : impl_(std::make_unique<Impl>()) {
   auto address = ParseServerUrl(options.url);
   if (!address) return;
-  impl_->http = std::make_unique<httplib::Client>(address->host, address->port);
+  const std::string origin = (address->tls ? "https://" : "http://") + address->host + ":" +
+                             std::to_string(address->port);
+  impl_->http = std::make_unique<httplib::Client>(origin);
   httplib::Client& http = *impl_->http;
+  if (address->tls) {
+    http.set_ca_cert_path(options.caFile.c_str());
+    http.enable_server_certificate_verification(true);
+  }
   const time_t sec = options.timeoutMs / 1000;
   const time_t usec = (options.timeoutMs % 1000) * 1000;
   http.set_connection_timeout(sec, usec);
   http.set_read_timeout(sec, usec);
   http.set_write_timeout(sec, usec);
-  http.set_keep_alive(true);
+  http.set_keep_alive(options.keepAlive);
   // A request goes out as headers then body; without this the body waits ~40 ms for
   // the server's delayed ACK.
   http.set_tcp_nodelay(true);

@@ -13,11 +13,16 @@
 namespace nf::lb {
 
 struct ClientOptions {
-  std::string url = kDefaultUrl;  // "http://HOST:PORT"; https is not offered
+  std::string url = kDefaultUrl;  // "http://HOST:PORT", or "https://HOST:PORT" with caFile
   int timeoutMs = 2000;           // for connecting, and for each read and write
   // Local address to send from ("127.0.0.2"); empty lets the system choose. Tests
   // use it to act as several clients from one machine.
   std::string sourceAddress;
+  // False sends "Connection: close" and connects anew for every call (load tests).
+  bool keepAlive = true;
+  // For https: the certificate (PEM) the server's must be or be signed by; the
+  // host name is checked against it too.
+  std::string caFile = {};
 };
 
 // A reply, or why there is none. status is 0 when the server was not reached
@@ -32,10 +37,11 @@ struct Outcome {
   explicit operator bool() const { return value.has_value(); }
 };
 
-// "http://host:port" -> host and port; nothing for any other form.
+// "http://host:port" or "https://host:port" -> host and port; nothing for any other form.
 struct ServerAddress {
   std::string host;
   int port = 0;
+  bool tls = false;
 };
 std::optional<ServerAddress> ParseServerUrl(std::string_view url);
 

@@ -61,6 +61,14 @@ std::optional<std::int64_t> IntField(const Json& obj, const char* key) {
   return ScoreValue(*f);
 }
 
+// A boolean, or `absent` when there is none; nothing when it is not a boolean.
+std::optional<bool> BoolField(const Json& obj, const char* key, bool absent) {
+  const Json* f = Field(obj, key);
+  if (f == nullptr) return absent;
+  if (!f->is_boolean()) return std::nullopt;
+  return f->get<bool>();
+}
+
 // A nullable whole number: absent or wrong type is a failure, null is "none".
 bool NullableIntField(const Json& obj, const char* key, std::optional<std::int64_t>& out) {
   const Json* f = Field(obj, key);
@@ -117,12 +125,24 @@ std::string ToJson(const RankReply& m) {
   return Json{{"name", m.name}, {"rank", NullableInt(m.rank)}, {"best", NullableInt(m.best)}}.dump();
 }
 
-std::string ToJson(const HealthReply& m) {
-  return Json{{"status", m.status}, {"store", m.store}}.dump();
+namespace {
+
+Json HealthJson(const HealthReply& m) {
+  return Json{{"status", m.status}, {"store", m.store}, {"reads", m.reads}, {"writes", m.writes}};
 }
 
-std::string ToJson(const ErrorReply& m) {
-  return Json{{"error", m.wire}, {"message", m.message}}.dump();
+Json ErrorJson(const ErrorReply& m) { return Json{{"error", m.wire}, {"message", m.message}}; }
+
+}  // namespace
+
+std::string ToJson(const HealthReply& m) { return HealthJson(m).dump(); }
+
+std::string ToJson(const ErrorReply& m) { return ErrorJson(m).dump(); }
+
+std::string ToJson(const ErrorReply& e, const HealthReply& h) {
+  Json j = HealthJson(h);
+  j.update(ErrorJson(e));
+  return j.dump();
 }
 
 Parsed<RegisterRequest> ParseRegisterRequest(std::string_view body) {
@@ -215,7 +235,11 @@ Parsed<HealthReply> ParseHealthReply(std::string_view body) {
   auto status = StringField(*obj, "status");
   auto store = StringField(*obj, "store");
   if (!status || !store) return Fail<HealthReply>(ErrorCode::kMissingField);
-  return Ok(HealthReply{std::move(*status), std::move(*store)});
+  // A server from before these fields answered health only when it could do both.
+  auto reads = BoolField(*obj, "reads", true);
+  auto writes = BoolField(*obj, "writes", true);
+  if (!reads || !writes) return Fail<HealthReply>(ErrorCode::kMissingField);
+  return Ok(HealthReply{std::move(*status), std::move(*store), *reads, *writes});
 }
 
 ErrorReply ParseErrorReply(int status, std::string_view body) {

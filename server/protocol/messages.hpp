@@ -60,10 +60,14 @@ struct RankReply {
   std::optional<std::int64_t> best;
 };
 
-// GET /v1/health  200  {"status":"ok","store":"sqlite"}
+// GET /v1/health  200  {"status":"ok","store":"sqlite","reads":true,"writes":true}
+// What the store can do: a 503 carries the same fields beside its error ("status"
+// "read_only" when only reads work, "unavailable" when nothing does).
 struct HealthReply {
   std::string status;
   std::string store;
+  bool reads = true;
+  bool writes = true;
 };
 
 // Every 4xx/5xx  {"error":"name_taken","message":"That name is already taken."}
@@ -90,6 +94,8 @@ std::string ToJson(const TopReply& m);
 std::string ToJson(const RankReply& m);
 std::string ToJson(const HealthReply& m);
 std::string ToJson(const ErrorReply& m);
+// An error body that also says what the store can still do (health's 503).
+std::string ToJson(const ErrorReply& e, const HealthReply& h);
 
 // Requests (read by the server): the name comes back cleaned (CleanName), a name
 // that breaks the rules is kInvalidName, a bad score kInvalidScore.

@@ -17,6 +17,8 @@ namespace {
 constexpr const char* kNames = "{numfall-lb}:names";
 constexpr const char* kTokens = "{numfall-lb}:tokens";
 constexpr const char* kBoard = "{numfall-lb}:board";
+// Health's probe writes here: a key no player reads, that expires by itself.
+constexpr const char* kHealthProbe = "{numfall-lb}:health-probe";
 
 // The board scores each player by minus the best: ascending order is then highest
 // best first, and Redis orders equal scores by member, i.e. by name key. Score
@@ -122,6 +124,35 @@ bool ParseInt(std::string_view text, int& out) {
   return ec == std::errc() && ptr == text.data() + text.size();
 }
 
+// "%40" to "@", so that a password may hold any byte; nothing for a broken escape.
+std::optional<std::string> PercentDecode(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    int byte = 0;
+    if (i + 2 >= text.size()) return std::nullopt;
+    auto [ptr, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, byte, 16);
+    if (ec != std::errc() || ptr != text.data() + i + 3 || byte < 0) return std::nullopt;
+    out += static_cast<char>(byte);
+    i += 2;
+  }
+  return out;
+}
+
+// "USER:PASSWORD", ":PASSWORD" or "PASSWORD" (the last as Redis's own tools read it).
+bool ParseCredentials(std::string_view text, RedisAddress& address) {
+  const auto colon = text.find(':');
+  auto user = PercentDecode(colon == std::string_view::npos ? "" : text.substr(0, colon));
+  auto password = PercentDecode(colon == std::string_view::npos ? text : text.substr(colon + 1));
+  if (!user || !password || password->empty()) return false;
+  address.user = std::move(*user);
+  address.password = std::move(*password);
+  return true;
+}
+
 }  // namespace
 
 std::optional<RedisAddress> ParseRedisUrl(std::string_view url) {
@@ -129,6 +160,10 @@ std::optional<RedisAddress> ParseRedisUrl(std::string_view url) {
   if (url.substr(0, kScheme.size()) != kScheme) return std::nullopt;
   url.remove_prefix(kScheme.size());
   RedisAddress address;
+  if (const auto at = url.rfind('@'); at != std::string_view::npos) {
+    if (!ParseCredentials(url.substr(0, at), address)) return std::nullopt;
+    url.remove_prefix(at + 1);
+  }
   if (const auto slash = url.find('/'); slash != std::string_view::npos) {
     if (!ParseInt(url.substr(slash + 1), address.database) || address.database < 0) return std::nullopt;
     url = url.substr(0, slash);
@@ -173,6 +208,7 @@ class RedisStore::Connection {
                        true);
     }
     redisSetTimeout(ctx_, ToTimeval(timeoutMs));
+    if (!address.password.empty()) Authenticate(address);
     if (address.database != 0) Command({"SELECT", std::to_string(address.database)});
   }
   ~Connection() {
@@ -222,58 +258,47 @@ class RedisStore::Connection {
   }
 
  private:
+  // A refused AUTH ends this connection: nothing may run as the default user by
+  // mistake. Redis's reply names no password, so it may be shown as it is.
+  void Authenticate(const RedisAddress& address) {
+    std::vector<std::string> auth{"AUTH"};
+    if (!address.user.empty()) auth.push_back(address.user);
+    auth.push_back(address.password);
+    Reply reply = Command(auth, true);
+    if (reply->type == REDIS_REPLY_ERROR) {
+      const std::string why = reply->str;
+      redisFree(ctx_);
+      ctx_ = nullptr;
+      throw StoreError("Redis at " + address.host + ":" + std::to_string(address.port) +
+                           " refused our credentials: " + why,
+                       true);
+    }
+  }
+
   redisContext* ctx_ = nullptr;
   bool broken_ = false;
 };
 
-// A pooled connection for one operation; a broken one is dropped, not returned.
-class RedisStore::Lease {
- public:
-  explicit Lease(RedisStore& store) : store_(store), connection_(store.Acquire()) {}
-  ~Lease() {
-    if (!connection_->Broken()) store_.Release(std::move(connection_));
-  }
-  Lease(const Lease&) = delete;
-  Lease& operator=(const Lease&) = delete;
-  Connection* operator->() { return connection_.get(); }
-
- private:
-  RedisStore& store_;
-  std::unique_ptr<Connection> connection_;
-};
-
 RedisStore::RedisStore(RedisAddress address, int timeoutMs)
-    : address_(std::move(address)), timeoutMs_(timeoutMs) {
+    : pool_([address = std::move(address), timeoutMs] { return std::make_unique<Connection>(address, timeoutMs); }) {
   Ping();
 }
 
 RedisStore::~RedisStore() = default;
 
-std::unique_ptr<RedisStore::Connection> RedisStore::Acquire() {
-  {
-    std::lock_guard lock(mutex_);
-    if (!idle_.empty()) {
-      auto c = std::move(idle_.back());
-      idle_.pop_back();
-      return c;
-    }
-  }
-  return std::make_unique<Connection>(address_, timeoutMs_);
-}
-
-void RedisStore::Release(std::unique_ptr<Connection> connection) {
-  std::lock_guard lock(mutex_);
-  idle_.push_back(std::move(connection));
-}
-
 void RedisStore::Ping() {
-  Lease c(*this);
+  Lease c(pool_);
   c->Command({"PING"});
+}
+
+void RedisStore::ProbeWrite() {
+  Lease c(pool_);
+  c->Command({"SET", kHealthProbe, "1", "PX", "60000"});
 }
 
 bool RedisStore::Register(const std::string& key, const std::string& name,
                           const std::string& tokenHash) {
-  Lease c(*this);
+  Lease c(pool_);
   Reply r = c->Run(RegisterScript(), {kNames, kTokens}, {key, name, tokenHash});
   if (r->type != REDIS_REPLY_INTEGER) throw StoreError("unexpected reply to a registration", false);
   return r->integer == 1;
@@ -282,7 +307,7 @@ bool RedisStore::Register(const std::string& key, const std::string& name,
 std::optional<SubmitOutcome> RedisStore::Submit(const std::string& key,
                                                 const std::string& tokenHash,
                                                 std::int64_t score) {
-  Lease c(*this);
+  Lease c(pool_);
   Reply r = c->Run(SubmitScript(), {kTokens, kBoard, kNames},
                    {key, tokenHash, std::to_string(score), std::to_string(-score)});
   if (r->type == REDIS_REPLY_NIL) return std::nullopt;
@@ -294,7 +319,7 @@ std::optional<SubmitOutcome> RedisStore::Submit(const std::string& key,
 }
 
 std::vector<BoardEntry> RedisStore::Top(int limit) {
-  Lease c(*this);
+  Lease c(pool_);
   Reply r = c->Run(TopScript(), {kBoard, kNames}, {std::to_string(limit)});
   if (r->type != REDIS_REPLY_ARRAY || r->elements % 2 != 0) {
     throw StoreError("unexpected reply to a board read", false);
@@ -311,7 +336,7 @@ std::vector<BoardEntry> RedisStore::Top(int limit) {
 }
 
 std::optional<RankReply> RedisStore::Rank(const std::string& key) {
-  Lease c(*this);
+  Lease c(pool_);
   Reply r = c->Run(RankScript(), {kNames, kBoard}, {key});
   if (r->type == REDIS_REPLY_NIL) return std::nullopt;
   if (r->type != REDIS_REPLY_ARRAY || (r->elements != 1 && r->elements != 3)) {

@@ -3,35 +3,43 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "service/connection_pool.hpp"
 #include "service/score_store.hpp"
 
 namespace nf::lb {
 
+// Where the Redis is and who we are to it. The password is sent only in AUTH and
+// never written anywhere else: not in a log line, an error or the start-up line.
 struct RedisAddress {
   std::string host;
   int port = 6379;
   int database = 0;
+  std::string user;      // an ACL user; empty: the default user
+  std::string password;  // empty: no AUTH
 };
 
-// "redis://HOST:PORT" or "redis://HOST:PORT/DB"; nothing for any other form.
+// "redis://[[USER]:PASSWORD@]HOST:PORT[/DB]", user and password percent-encoded;
+// nothing for any other form. (rediss:// is refused by the settings: Debian 12's
+// hiredis 0.14 has no TLS.)
 std::optional<RedisAddress> ParseRedisUrl(std::string_view url);
 
 class RedisStore final : public ScoreStore {
  public:
   // Connects once at start so that a wrong address fails at once (StoreError,
-  // unavailable). Later requests take connections from a pool, one per request in
-  // flight, and reconnect after a failure.
+  // unavailable; a refused password too, with Redis's own sentence). Later requests
+  // take connections from a pool, one per request in flight, and reconnect after a
+  // failure.
   explicit RedisStore(RedisAddress address, int timeoutMs = 2000);
   ~RedisStore() override;
 
   std::string_view Kind() const override { return "redis"; }
   void Ping() override;
+  void ProbeWrite() override;
   bool Register(const std::string& key, const std::string& name,
                 const std::string& tokenHash) override;
   std::optional<SubmitOutcome> Submit(const std::string& key, const std::string& tokenHash,
@@ -41,16 +49,10 @@ class RedisStore final : public ScoreStore {
 
  private:
   class Connection;
-  class Lease;
   class Reply;
+  using Lease = ConnectionPool<Connection>::Lease;
 
-  std::unique_ptr<Connection> Acquire();
-  void Release(std::unique_ptr<Connection> connection);
-
-  RedisAddress address_;
-  int timeoutMs_;
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<Connection>> idle_;
+  ConnectionPool<Connection> pool_;
 };
 
 }  // namespace nf::lb

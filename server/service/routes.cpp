@@ -29,21 +29,36 @@ HttpReply Guarded(Fn&& fn) {
   }
 }
 
+// A write's outcome also tells health whether writes work: a player's failed write
+// turns health to 503 at once, without waiting for the next probe.
+template <class Fn>
+HttpReply GuardedWrite(ScoreStore& store, Fn&& fn) {
+  HttpReply reply = Guarded(fn);
+  store.NoteWrite(reply.status < 500);
+  return reply;
+}
+
+const char* HealthStatus(const StoreHealth& h) {
+  if (h.reads && h.writes) return "ok";
+  return h.reads ? "read_only" : "unavailable";
+}
+
 }  // namespace
 
 HttpReply ErrorHttpReply(ErrorCode code) { return Json(InfoOf(code).status, MakeError(code)); }
 
 HttpReply HandleHealth(ScoreStore& store) {
-  return Guarded([&] {
-    store.Ping();
-    return Json(200, HealthReply{"ok", std::string(store.Kind())});
-  });
+  const StoreHealth h = store.Health();
+  const HealthReply reply{HealthStatus(h), std::string(store.Kind()), h.reads, h.writes};
+  if (h.reads && h.writes) return Json(200, reply);
+  const ErrorCode code = ErrorCode::kStoreUnavailable;
+  return HttpReply{InfoOf(code).status, ToJson(MakeError(code), reply)};
 }
 
 HttpReply HandleRegister(ScoreStore& store, std::string_view body) {
   auto request = ParseRegisterRequest(body);
   if (!request) return ErrorHttpReply(request.error.code);
-  return Guarded([&] {
+  return GuardedWrite(store, [&] {
     const std::string& name = request.value->name;
     const std::string token = NewToken();
     if (!store.Register(NameKey(name), name, HashToken(token))) {
@@ -58,7 +73,7 @@ HttpReply HandleSubmit(ScoreStore& store, std::string_view body) {
   if (!request) return ErrorHttpReply(request.error.code);
   const SubmitRequest& r = *request.value;
   if (!IsWellFormedToken(r.token)) return ErrorHttpReply(ErrorCode::kBadToken);
-  return Guarded([&] {
+  return GuardedWrite(store, [&] {
     auto outcome = store.Submit(NameKey(r.name), HashToken(r.token), r.score);
     if (!outcome) return ErrorHttpReply(ErrorCode::kBadToken);
     return Json(200, SubmitReply{outcome->name, outcome->best, outcome->rank, outcome->improved});

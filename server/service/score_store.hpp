@@ -2,7 +2,9 @@
 // Redis each implement it. Names arrive cleaned and keyed (NameKey), tokens hashed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -32,14 +34,24 @@ struct SubmitOutcome {
   bool improved = false;
 };
 
+// What the store can do right now, as the health check reports it.
+struct StoreHealth {
+  bool reads = false;
+  bool writes = false;
+};
+
 class ScoreStore {
  public:
   virtual ~ScoreStore() = default;
 
   // "sqlite" or "redis", as the health check reports it.
   virtual std::string_view Kind() const = 0;
-  // Throws StoreError when the store does not answer.
+  // A read that costs the same on an empty board as on a full one; throws
+  // StoreError when the store does not answer.
   virtual void Ping() = 0;
+  // One small write that touches no player; throws StoreError when writes fail
+  // (a read-only file, a full disk, a Redis out of memory).
+  virtual void ProbeWrite() = 0;
   // False when the key is taken; nothing is changed then.
   virtual bool Register(const std::string& key, const std::string& name,
                         const std::string& tokenHash) = 0;
@@ -51,6 +63,21 @@ class ScoreStore {
   virtual std::vector<BoardEntry> Top(int limit) = 0;
   // Nothing for an unknown key; rank and best empty for a player with no score.
   virtual std::optional<RankReply> Rank(const std::string& key) = 0;
+
+  // Reads are tried on every call. Writes that worked within the last second are
+  // taken to work, so that a client calling health in a loop cannot queue probes
+  // behind the players' writes; otherwise a probe write decides.
+  StoreHealth Health();
+  // The outcome of a write a player asked for.
+  void NoteWrite(bool ok);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::duration kWriteVerdictLifetime = std::chrono::seconds(1);
+
+  std::mutex healthMutex_;
+  std::optional<Clock::time_point> lastWrite_;
+  bool writesOk_ = false;
 };
 
 // Fills in competition ranks (1, 2, 2, 4) for rows sorted highest best first and

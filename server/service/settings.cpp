@@ -59,8 +59,12 @@ const std::array<Option, 8> kOptions{{
          s.redis.reset();
          return "";
        }
+       if (v.rfind("rediss://", 0) == 0) {
+         return "cannot be rediss://: this build's hiredis (0.14, Debian 12) has no TLS; reach a "
+                "remote Redis through a TLS tunnel to a loopback port";
+       }
        s.redis = ParseRedisUrl(v);
-       return s.redis ? "" : "must be sqlite or redis://HOST:PORT";
+       return s.redis ? "" : "must be sqlite or redis://[[USER]:PASSWORD@]HOST:PORT[/DB]";
      }},
     {"--rate-limit", "NUMFALL_LB_RATE_LIMIT", true,
      [](Settings& s, const std::string& v) {
@@ -89,6 +93,16 @@ const Option* FindOption(const std::string& flag) {
 
 SettingsResult Error(const std::string& sentence) { return SettingsResult{std::nullopt, sentence, false}; }
 
+// Redis credentials from the environment, for an operator who keeps them out of the
+// command line (which every user of the machine can read); a URL's own win.
+void ApplyRedisCredentials(Settings& s, const EnvLookup& env) {
+  if (!s.redis || !env || !s.redis->password.empty()) return;
+  const char* password = env("NUMFALL_LB_REDIS_PASSWORD");
+  if (password == nullptr || *password == '\0') return;
+  s.redis->password = password;
+  if (const char* user = env("NUMFALL_LB_REDIS_USER")) s.redis->user = user;
+}
+
 }  // namespace
 
 SettingsResult ParseSettings(const std::vector<std::string>& args, const EnvLookup& env) {
@@ -113,6 +127,7 @@ SettingsResult ParseSettings(const std::vector<std::string>& args, const EnvLook
       return Error(args[i - (o->takesValue ? 1 : 0)] + " " + why + ".");
     }
   }
+  ApplyRedisCredentials(s, env);
   return SettingsResult{s, "", false};
 }
 
@@ -121,7 +136,9 @@ const char* SettingsUsage() {
          "  --port N          TCP port, 0 for any free one (NUMFALL_LB_PORT, default 8787)\n"
          "  --bind ADDR       address to listen on (NUMFALL_LB_BIND, default 127.0.0.1)\n"
          "  --db PATH         SQLite file (NUMFALL_LB_DB, default numfall-leaderboard.sqlite3)\n"
-         "  --store URL       sqlite, or redis://HOST:PORT[/DB] (NUMFALL_LB_STORE, default sqlite)\n"
+         "  --store URL       sqlite, or redis://[[USER]:PASSWORD@]HOST:PORT[/DB] (NUMFALL_LB_STORE,\n"
+         "                    default sqlite); or the password in NUMFALL_LB_REDIS_PASSWORD and\n"
+         "                    the ACL user in NUMFALL_LB_REDIS_USER\n"
          "  --rate-limit R    requests per second per address, 0 = off (NUMFALL_LB_RATE_LIMIT, default 20)\n"
          "  --burst B         requests at once before the limit applies (NUMFALL_LB_BURST, default 60)\n"
          "  --threads N       worker threads (NUMFALL_LB_THREADS, default 16)\n"

@@ -1,16 +1,21 @@
-// The SQLite store: WAL journal, prepared statements with bound parameters only, and
-// one immediate transaction around each check-then-write.
+// The SQLite store: WAL journal, prepared statements with bound parameters only, one
+// immediate transaction around each check-then-write, and a table of counts that
+// gives any rank in a few dozen row reads however large the board grows.
 #include "service/sqlite_store.hpp"
 
 #include <sqlite3.h>
 
+#include <ctime>
+#include <exception>
+
+#include "protocol/endpoints.hpp"
 #include "service/token_hash.hpp"
 
 namespace nf::lb {
 
 namespace {
 
-constexpr const char* kSchema = R"sql(
+constexpr const char* kPlayersSchema = R"sql(
 CREATE TABLE IF NOT EXISTS players(
   name_key TEXT PRIMARY KEY NOT NULL,
   name TEXT NOT NULL,
@@ -18,10 +23,64 @@ CREATE TABLE IF NOT EXISTS players(
   best INTEGER CHECK (best IS NULL OR best >= 0)
 );
 CREATE INDEX IF NOT EXISTS players_by_best ON players(best DESC, name_key);
+CREATE TABLE IF NOT EXISTS health_probe(id INTEGER PRIMARY KEY, at INTEGER NOT NULL);
 )sql";
 
+// A rank is 1 + the players with a higher best. Counting them row by row costs a
+// scan of the index as deep as the rank (43 ms for the last of 1M players), so the
+// bests are also counted in buckets of hexadecimal digits: at level L, bucket
+// best >> 4L holds every player whose best starts with those digits. The players
+// above X are then, at each level, those in X's bucket's higher siblings (at most
+// 15 rows): 14 levels cover every best up to 2^53 - 1. A trigger keeps the counts
+// in the same transaction as the best they count, and leaves alone the levels where
+// the old and the new best share a bucket (most of them, for a small raise). (The SQL spells these out: 4 bits
+// a level, levels 0 to 13.)
+constexpr int kDigitBits = 4;
+constexpr int kCountLevels = 14;
+static_assert((std::int64_t{1} << (kDigitBits * kCountLevels)) > kMaxScore);
+
+constexpr const char* kCountsSchema = R"sql(
+CREATE TABLE IF NOT EXISTS count_levels(level INTEGER PRIMARY KEY);
+CREATE TABLE IF NOT EXISTS best_counts(
+  level INTEGER NOT NULL,
+  bucket INTEGER NOT NULL,
+  players INTEGER NOT NULL,
+  PRIMARY KEY(level, bucket)
+) WITHOUT ROWID;
+CREATE TRIGGER IF NOT EXISTS players_count_bests AFTER UPDATE OF best ON players
+WHEN NEW.best IS NOT OLD.best
+BEGIN
+  UPDATE best_counts SET players = players - 1
+    WHERE OLD.best IS NOT NULL
+      AND (level, bucket) IN (SELECT level, OLD.best >> (4 * level) FROM count_levels
+                              WHERE NEW.best IS NULL OR OLD.best >> (4 * level) != NEW.best >> (4 * level));
+  INSERT INTO best_counts(level, bucket, players)
+    SELECT level, NEW.best >> (4 * level), 1 FROM count_levels
+    WHERE NEW.best IS NOT NULL AND (OLD.best IS NULL OR OLD.best >> (4 * level) != NEW.best >> (4 * level))
+    ON CONFLICT(level, bucket) DO UPDATE SET players = players + 1;
+END;
+)sql";
+
+// Counts the bests already on a board from before the counts table, once.
+constexpr const char* kFillCounts = R"sql(
+DELETE FROM count_levels;
+WITH RECURSIVE l(level) AS (SELECT 0 UNION ALL SELECT level + 1 FROM l WHERE level < 13)
+  INSERT INTO count_levels(level) SELECT level FROM l;
+DELETE FROM best_counts;
+INSERT INTO best_counts(level, bucket, players)
+  SELECT l.level, p.best >> (4 * l.level), COUNT(*) FROM players p, count_levels l
+  WHERE p.best IS NOT NULL GROUP BY l.level, p.best >> (4 * l.level);
+PRAGMA user_version = 1;
+)sql";
+constexpr int kCountedVersion = 1;
+
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
-  throw StoreError(what + ": " + sqlite3_errmsg(db), false);
+  // A file that cannot be written (read-only, or a full disk) is a store that cannot
+  // take writes right now (503), not a fault of the server (500).
+  const int rc = sqlite3_extended_errcode(db) & 0xFF;
+  const bool unavailable = rc == SQLITE_READONLY || rc == SQLITE_FULL || rc == SQLITE_IOERR ||
+                           rc == SQLITE_CANTOPEN || rc == SQLITE_BUSY;
+  throw StoreError(what + ": " + sqlite3_errmsg(db), unavailable);
 }
 
 // A prepared statement, reset and unbound when a use of it ends.
@@ -88,17 +147,18 @@ void Exec(sqlite3* db, const char* sql, const std::string& what) {
 }
 
 // BEGIN IMMEDIATE takes the write lock at once, so another process on the same file
-// cannot slip a write between our check and our update.
+// cannot slip a write between our check and our update. A plain BEGIN on a reader
+// holds one snapshot across the statements of one answer.
 class Transaction {
  public:
-  explicit Transaction(sqlite3* db) : db_(db) { Exec(db, "BEGIN IMMEDIATE", "starting a write failed"); }
+  Transaction(sqlite3* db, const char* begin) : db_(db) { Exec(db, begin, "starting a transaction failed"); }
   ~Transaction() {
     if (!committed_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
   void Commit() {
-    Exec(db_, "COMMIT", "committing a write failed");
+    Exec(db_, "COMMIT", "committing a transaction failed");
     committed_ = true;
   }
 
@@ -107,96 +167,182 @@ class Transaction {
   bool committed_ = false;
 };
 
-}  // namespace
+int UserVersion(sqlite3* db) {
+  Statement s(db, "PRAGMA user_version");
+  Use q(s);
+  return q.Step() ? static_cast<int>(q.Int(0)) : 0;
+}
 
-struct SqliteStore::Statements {
-  explicit Statements(sqlite3* db)
-      : insert(db,
-               "INSERT INTO players(name_key, name, token_hash, best) VALUES(?1, ?2, ?3, NULL) "
-               "ON CONFLICT(name_key) DO NOTHING"),
-        player(db, "SELECT name, token_hash, best FROM players WHERE name_key = ?1"),
-        raise(db, "UPDATE players SET best = ?2 WHERE name_key = ?1"),
-        countAbove(db, "SELECT COUNT(*) FROM players WHERE best > ?1"),
-        top(db,
-            "SELECT name, best FROM players WHERE best IS NOT NULL "
-            "ORDER BY best DESC, name_key ASC LIMIT ?1") {}
-  Statement insert, player, raise, countAbove, top;
-};
+// Tables, trigger and counts, in one transaction, unless the file cannot be written:
+// then it is served as it stands.
+void PrepareSchema(sqlite3* db, const std::string& path) {
+  if (sqlite3_db_readonly(db, "main") == 1) return;
+  const std::string unusable = path + " is not a usable leaderboard database";
+  Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", unusable);
+  Transaction tx(db, "BEGIN IMMEDIATE");
+  Exec(db, kPlayersSchema, unusable);
+  Exec(db, kCountsSchema, unusable);
+  if (UserVersion(db) < kCountedVersion) Exec(db, kFillCounts, unusable);
+  tx.Commit();
+}
 
-SqliteStore::SqliteStore(const std::string& path) {
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-    std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    db_ = nullptr;
+sqlite3* Open(const std::string& path, int flags) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
     throw StoreError("cannot open the database " + path + ": " + why, true);
   }
-  try {
-    sqlite3_busy_timeout(db_, 5000);
-    Exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
-         path + " is not a usable leaderboard database");
-    Exec(db_, kSchema, path + " is not a usable leaderboard database");
-    statements_ = std::make_unique<Statements>(db_);
-  } catch (...) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw;
-  }
+  sqlite3_busy_timeout(db, 5000);
+  return db;
 }
 
-SqliteStore::~SqliteStore() {
-  statements_.reset();
-  sqlite3_close(db_);
+}  // namespace
+
+// One connection and its statements; the writer and every reader have one each.
+class SqliteStore::Connection {
+ public:
+  Connection(const std::string& path, int flags) : db_(Open(path, flags)) {
+    try {
+      if (flags & SQLITE_OPEN_CREATE) PrepareSchema(db_, path);
+      statements_ = std::make_unique<Statements>(db_);
+    } catch (...) {
+      sqlite3_close(db_);
+      throw;
+    }
+  }
+  ~Connection() {
+    statements_.reset();
+    sqlite3_close(db_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  bool Broken() const { return false; }
+  sqlite3* db() { return db_; }
+
+  struct Statements {
+    explicit Statements(sqlite3* db)
+        : insert(db,
+                 "INSERT INTO players(name_key, name, token_hash, best) VALUES(?1, ?2, ?3, NULL) "
+                 "ON CONFLICT(name_key) DO NOTHING"),
+          player(db, "SELECT name, token_hash, best FROM players WHERE name_key = ?1"),
+          raise(db, "UPDATE players SET best = ?2 WHERE name_key = ?1"),
+          // CROSS JOIN keeps this order: a level, then its few buckets by the key.
+          // Left to choose, the planner scans every bucket for each level.
+          countAbove(db,
+                     "SELECT COALESCE(SUM(c.players), 0) FROM count_levels l CROSS JOIN best_counts c "
+                     "ON c.level = l.level AND c.bucket > (?1 >> (4 * l.level)) "
+                     "AND c.bucket <= ((?1 >> (4 * l.level)) | 15)"),
+          top(db,
+              "SELECT name, best FROM players WHERE best IS NOT NULL "
+              "ORDER BY best DESC, name_key ASC LIMIT ?1"),
+          ping(db, "SELECT 1 FROM players LIMIT 1"),
+          probe(db,
+                "INSERT INTO health_probe(id, at) VALUES(1, ?1) "
+                "ON CONFLICT(id) DO UPDATE SET at = excluded.at") {}
+    Statement insert, player, raise, countAbove, top, ping, probe;
+  };
+  Statements& q() { return *statements_; }
+
+  std::int64_t CountAbove(std::int64_t best) {
+    Use q(statements_->countAbove);
+    q.Bind(1, best).Step();
+    return q.Int(0);
+  }
+
+ private:
+  sqlite3* db_;
+  std::unique_ptr<Statements> statements_;
+};
+
+SqliteStore::SqliteStore(const std::string& path)
+    : writer_(std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)),
+      submissions_(std::make_unique<GroupCommit<PendingSubmit>>()),
+      readers_([path] { return std::make_unique<Connection>(path, SQLITE_OPEN_READONLY); }) {
+  ConnectionPool<Connection>::Lease check(readers_);  // a file a reader cannot open fails now, not later
 }
+
+SqliteStore::~SqliteStore() = default;
 
 void SqliteStore::Ping() {
-  std::lock_guard lock(mutex_);
-  Use q(statements_->countAbove);
-  q.Bind(1, std::int64_t{0}).Step();
+  ConnectionPool<Connection>::Lease c(readers_);
+  Use q(c->q().ping);
+  q.Step();
+}
+
+void SqliteStore::ProbeWrite() {
+  std::lock_guard lock(writeMutex_);
+  Transaction tx(writer_->db(), "BEGIN IMMEDIATE");
+  Use q(writer_->q().probe);
+  q.Bind(1, static_cast<std::int64_t>(time(nullptr))).Step();
+  tx.Commit();
 }
 
 bool SqliteStore::Register(const std::string& key, const std::string& name,
                            const std::string& tokenHash) {
-  std::lock_guard lock(mutex_);
-  Use q(statements_->insert);
+  std::lock_guard lock(writeMutex_);
+  Use q(writer_->q().insert);
   q.Bind(1, key).Bind(2, name).Bind(3, tokenHash).Step();
-  return sqlite3_changes(db_) == 1;
+  return sqlite3_changes(writer_->db()) == 1;
 }
 
-std::int64_t SqliteStore::CountAbove(std::int64_t best) {
-  Use q(statements_->countAbove);
-  q.Bind(1, best).Step();
-  return q.Int(0);
-}
+struct SqliteStore::PendingSubmit {
+  const std::string& key;
+  const std::string& tokenHash;
+  std::int64_t score;
+  std::optional<SubmitOutcome> outcome;
+  std::exception_ptr error;
+};
 
 std::optional<SubmitOutcome> SqliteStore::Submit(const std::string& key,
                                                  const std::string& tokenHash,
                                                  std::int64_t score) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
+  PendingSubmit pending{key, tokenHash, score, std::nullopt, nullptr};
+  submissions_->Run(pending, [this](std::vector<PendingSubmit*>& group) { SubmitGroup(group); });
+  if (pending.error) std::rethrow_exception(pending.error);
+  return pending.outcome;
+}
+
+// One transaction for the group, each submission checked and applied in turn, so
+// that each sees the ones before it, as if they had come one by one. A failure
+// fails them all: the rollback took every one back.
+void SqliteStore::SubmitGroup(std::vector<PendingSubmit*>& group) {
+  try {
+    std::lock_guard lock(writeMutex_);
+    Transaction tx(writer_->db(), "BEGIN IMMEDIATE");
+    for (PendingSubmit* p : group) p->outcome = SubmitInTransaction(*p);
+    tx.Commit();
+  } catch (...) {
+    for (PendingSubmit* p : group) {
+      p->outcome.reset();
+      p->error = std::current_exception();
+    }
+  }
+}
+
+std::optional<SubmitOutcome> SqliteStore::SubmitInTransaction(const PendingSubmit& p) {
   SubmitOutcome out;
   std::optional<std::int64_t> best;
   {
-    Use q(statements_->player);
-    if (!q.Bind(1, key).Step() || !SameDigest(q.Text(1), tokenHash)) return std::nullopt;
+    Use q(writer_->q().player);
+    if (!q.Bind(1, p.key).Step() || !SameDigest(q.Text(1), p.tokenHash)) return std::nullopt;
     out.name = q.Text(0);
     if (!q.IsNull(2)) best = q.Int(2);
   }
-  out.improved = !best || score > *best;
-  out.best = out.improved ? score : *best;
+  out.improved = !best || p.score > *best;
+  out.best = out.improved ? p.score : *best;
   if (out.improved) {
-    Use q(statements_->raise);
-    q.Bind(1, key).Bind(2, score).Step();
+    Use q(writer_->q().raise);
+    q.Bind(1, p.key).Bind(2, p.score).Step();
   }
-  out.rank = CountAbove(out.best) + 1;
-  tx.Commit();
+  out.rank = writer_->CountAbove(out.best) + 1;
   return out;
 }
 
 std::vector<BoardEntry> SqliteStore::Top(int limit) {
-  std::lock_guard lock(mutex_);
+  ConnectionPool<Connection>::Lease c(readers_);
   std::vector<BoardEntry> rows;
-  Use q(statements_->top);
+  Use q(c->q().top);
   q.Bind(1, std::int64_t{limit});
   while (q.Step()) rows.push_back(BoardEntry{0, q.Text(0), q.Int(1)});
   AssignRanks(rows);
@@ -204,15 +350,17 @@ std::vector<BoardEntry> SqliteStore::Top(int limit) {
 }
 
 std::optional<RankReply> SqliteStore::Rank(const std::string& key) {
-  std::lock_guard lock(mutex_);
+  ConnectionPool<Connection>::Lease c(readers_);
+  Transaction snapshot(c->db(), "BEGIN");
   RankReply reply;
   {
-    Use q(statements_->player);
+    Use q(c->q().player);
     if (!q.Bind(1, key).Step()) return std::nullopt;
     reply.name = q.Text(0);
     if (!q.IsNull(2)) reply.best = q.Int(2);
   }
-  if (reply.best) reply.rank = CountAbove(*reply.best) + 1;
+  if (reply.best) reply.rank = c->CountAbove(*reply.best) + 1;
+  snapshot.Commit();
   return reply;
 }
 

@@ -5,21 +5,23 @@
 #include <mutex>
 #include <string>
 
+#include "service/connection_pool.hpp"
+#include "service/group_commit.hpp"
 #include "service/score_store.hpp"
-
-struct sqlite3;
 
 namespace nf::lb {
 
 class SqliteStore final : public ScoreStore {
  public:
-  // Opens (or creates) the file and its table. Throws StoreError with a sentence
-  // fit for the operator when the file cannot be opened or is not a database.
+  // Opens (or creates) the file and its tables. Throws StoreError with a sentence
+  // fit for the operator when the file cannot be opened or is not a database. A file
+  // that can only be read opens for reads; its writes fail and health says so.
   explicit SqliteStore(const std::string& path);
   ~SqliteStore() override;
 
   std::string_view Kind() const override { return "sqlite"; }
   void Ping() override;
+  void ProbeWrite() override;
   bool Register(const std::string& key, const std::string& name,
                 const std::string& tokenHash) override;
   std::optional<SubmitOutcome> Submit(const std::string& key, const std::string& tokenHash,
@@ -27,15 +29,20 @@ class SqliteStore final : public ScoreStore {
   std::vector<BoardEntry> Top(int limit) override;
   std::optional<RankReply> Rank(const std::string& key) override;
 
- private:
-  struct Statements;
-  std::int64_t CountAbove(std::int64_t best);
+  class Connection;
 
-  // One connection: SQLite serialises writers anyway, and the lock keeps each
-  // check-then-write inside one transaction.
-  std::mutex mutex_;
-  sqlite3* db_ = nullptr;
-  std::unique_ptr<Statements> statements_;
+ private:
+  struct PendingSubmit;
+  void SubmitGroup(std::vector<PendingSubmit*>& group);
+  std::optional<SubmitOutcome> SubmitInTransaction(const PendingSubmit& p);
+
+  // One writer: SQLite lets one write at a time anyway, and the lock keeps each
+  // check-then-write inside one transaction. Reads take connections of their own,
+  // which WAL lets read a snapshot while the writer commits.
+  std::mutex writeMutex_;
+  std::unique_ptr<Connection> writer_;
+  std::unique_ptr<GroupCommit<PendingSubmit>> submissions_;
+  ConnectionPool<Connection> readers_;
 };
 
 }  // namespace nf::lb

@@ -147,6 +147,8 @@ TEST_P(LeaderboardServer, HealthReportsTheStore) {
   ASSERT_TRUE(health) << health.error.message;
   EXPECT_EQ(health.value->status, "ok");
   EXPECT_EQ(health.value->store, GetParam());
+  EXPECT_TRUE(health.value->reads);
+  EXPECT_TRUE(health.value->writes);
 }
 
 TEST_P(LeaderboardServer, RegistrationTrimsTheNameAndHandsOutAFreshToken) {

@@ -121,22 +121,36 @@ int ReadListeningPort(int fd, pid_t pid, std::string& error, bool& exited) {
   return -1;
 }
 
-bool AnswersPing(int port) {
+// Commands in Redis's wire form, as many as `commands` holds; the first line of the
+// last reply, or empty when the connection failed.
+std::string SendRedis(int port, const std::vector<std::vector<std::string>>& commands) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = false;
   timeval tv{1, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      write(fd, "PING\r\n", 6) == 6) {
-    char buf[16] = {};
-    ok = read(fd, buf, sizeof buf - 1) > 0 && std::strncmp(buf, "+PONG", 5) == 0;
+  std::string line;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    for (const auto& args : commands) {
+      std::string wire = "*" + std::to_string(args.size()) + "\r\n";
+      for (const std::string& a : args) wire += "$" + std::to_string(a.size()) + "\r\n" + a + "\r\n";
+      if (write(fd, wire.data(), wire.size()) != static_cast<ssize_t>(wire.size())) break;
+      line.clear();
+      char c = 0;
+      while (read(fd, &c, 1) == 1 && c != '\n') line += c;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+    }
   }
   close(fd);
-  return ok;
+  return line;
+}
+
+bool AnswersPing(int port) {
+  // A Redis with a password answers -NOAUTH: it is up all the same.
+  const std::string reply = SendRedis(port, {{"PING"}});
+  return reply == "+PONG" || reply.rfind("-NOAUTH", 0) == 0;
 }
 
 }  // namespace
@@ -236,14 +250,16 @@ std::optional<std::string> RedisProcess::FindBinary() {
 }
 
 std::unique_ptr<RedisProcess> RedisProcess::Start(const std::string& binary, const std::string& dir,
-                                                  std::string& error, int fixedPort) {
+                                                  std::string& error, int fixedPort,
+                                                  const std::vector<std::string>& extraArgs) {
   // A chosen port is free when chosen but may be taken before redis binds it: try
   // again with another.
   for (int attempt = 0; attempt < (fixedPort ? 1 : 5); ++attempt) {
     const int port = fixedPort ? fixedPort : FreeLoopbackPort();
-    const std::vector<std::string> argv{binary, "--port", std::to_string(port), "--bind", "127.0.0.1",
-                                        "--save", "", "--appendonly", "no", "--dir", dir,
-                                        "--daemonize", "no", "--loglevel", "warning"};
+    std::vector<std::string> argv{binary, "--port", std::to_string(port), "--bind", "127.0.0.1",
+                                  "--save", "", "--appendonly", "yes", "--appendfsync", "everysec",
+                                  "--dir", dir, "--daemonize", "no", "--loglevel", "warning"};
+    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     const pid_t pid = Spawn(argv, dir + "/redis.log", -1, {}, error);
     if (pid < 0) return nullptr;
     const auto deadline = Clock::now() + kStartTimeout;
@@ -259,6 +275,11 @@ std::unique_ptr<RedisProcess> RedisProcess::Start(const std::string& binary, con
 }
 
 RedisProcess::~RedisProcess() { Terminate(pid_); }
+
+std::string RedisProcess::Command(const std::vector<std::string>& args, const std::string& password) const {
+  if (password.empty()) return SendRedis(port_, {args});
+  return SendRedis(port_, {{"AUTH", password}, args});
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

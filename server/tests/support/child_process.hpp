@@ -42,6 +42,7 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   int Port() const { return port_; }
+  pid_t Pid() const { return pid_; }
   std::string Url() const;
   // Sends `signal` (SIGTERM unless told), then waits up to 10 s: the exit status,
   // or -1 if it had to be killed or died of a signal.
@@ -62,17 +63,22 @@ class RedisProcess {
  public:
   // The redis-server binary on PATH, /usr/bin or /usr/sbin.
   static std::optional<std::string> FindBinary();
-  // A redis-server with no persistence on loopback, data in `dir`, ready to answer
-  // PING: on `port`, or on a free one when it is 0. Nothing, with `error` set, if it
-  // would not start.
+  // A redis-server on loopback with the append-only file synced every second (the
+  // persistence a deployment needs), data in `dir`, ready to answer PING: on `port`,
+  // or on a free one when it is 0; `extraArgs` are more config lines ("--requirepass",
+  // "pw"). Nothing, with `error` set, if it would not start.
   static std::unique_ptr<RedisProcess> Start(const std::string& binary, const std::string& dir,
-                                             std::string& error, int port = 0);
+                                             std::string& error, int port = 0,
+                                             const std::vector<std::string>& extraArgs = {});
   ~RedisProcess();
   RedisProcess(const RedisProcess&) = delete;
   RedisProcess& operator=(const RedisProcess&) = delete;
 
   int Port() const { return port_; }
   std::string Url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
+  // Sends one command (as the default user, with `password` when set) and returns
+  // the first line of the reply ("+OK", "-ERR ..."); empty when there is none.
+  std::string Command(const std::vector<std::string>& args, const std::string& password = "") const;
 
  private:
   RedisProcess(pid_t pid, int port) : pid_(pid), port_(port) {}
