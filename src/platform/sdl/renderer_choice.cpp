@@ -35,6 +35,11 @@ bool IsSoftware(const SDL_RendererInfo& info) {
 
 }  // namespace
 
+bool IsSdlSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(renderer, &info) == 0 && IsSoftware(info);
+}
+
 bool RastersOnCpu(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer, &info) != 0) return false;

@@ -7,6 +7,9 @@ namespace nf {
 // True for SDL's software renderer and for GL that Mesa runs on the CPU.
 bool RastersOnCpu(SDL_Renderer* renderer);
 
+// True for SDL's own software renderer, which draws into the window's memory.
+bool IsSdlSoftware(SDL_Renderer* renderer);
+
 // A GPU renderer where there is one. GL on the CPU is swapped for SDL's own
 // software renderer, writing straight into the window's memory: showing one
 // frame through llvmpipe costs more than the engine's canvas drawing it.

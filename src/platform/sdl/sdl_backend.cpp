@@ -324,6 +324,9 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       UpdateLayout();
       break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      target_->Invalidate();
+      break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
       minimized_ = true;

@@ -16,6 +16,9 @@ class WindowTarget : public FrameTarget {
   virtual void SetPlayField(SDL_Rect field, int outputHeight) = 0;
   // A lost device took every texture with it: they are made anew.
   virtual void DropUploads() = 0;
+  // The window lost what it showed (uncovered by another): the next frame
+  // is shown whole.
+  virtual void Invalidate() {}
   // Shows the drawn frame, if one was drawn since the last call.
   virtual void Present() = 0;
   // "canvas" or "renderer", for reports.
