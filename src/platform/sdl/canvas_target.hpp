@@ -16,7 +16,11 @@ class CanvasTarget : public WindowTarget {
   ~CanvasTarget() override;
 
   // The canvas follows the world's screen, which the backend sets to the field.
-  void SetPlayField(SDL_Rect field, int) override { field_ = field; }
+  // A resized window's memory is new, whatever its address: shown whole.
+  void SetPlayField(SDL_Rect field, int) override {
+    field_ = field;
+    presenter_.Invalidate();
+  }
   void DropUploads() override;
   void DrawFrame(World& world) override;
   bool ReadPixels(Texture2D& out) override;
