@@ -451,7 +451,6 @@ DrawContext::DrawContext(SDL_Renderer* renderer, TextCache& text, ScreenRect vie
 }
 
 DrawContext::~DrawContext() {
-  impl_->geometry.Submit(renderer_);
   DropAll(impl_->sprites);
   DropAll(impl_->silhouettes);
   DropAll(impl_->images);

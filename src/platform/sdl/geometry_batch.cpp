@@ -16,11 +16,6 @@ constexpr int kQuadIndices[] = {0, 1, 2, 0, 2, 3};
 
 }  // namespace
 
-GeometryBatch::GeometryBatch() {
-  vertices_.reserve(kReservedQuads * 4);
-  Grow();
-}
-
 // Makes the index list cover every quad the vertex list can hold.
 void GeometryBatch::Grow() {
   const std::size_t quads = vertices_.capacity() / 4;
@@ -32,6 +27,11 @@ void GeometryBatch::Grow() {
 
 void GeometryBatch::Add(SDL_Renderer* renderer, SDL_Texture* texture, SDL_BlendMode blend, const GeometryQuad& quad) {
   if (!Empty() && (texture != texture_ || blend != blend_)) Submit(renderer);
+  // Made with the first sprite: a canvas's context never holds any.
+  if (vertices_.capacity() == 0) {
+    vertices_.reserve(kReservedQuads * 4);
+    Grow();
+  }
   texture_ = texture;
   blend_ = blend;
   const float hw = quad.dst.w * 0.5f, hh = quad.dst.h * 0.5f;

@@ -19,8 +19,6 @@ struct GeometryQuad {
 
 class GeometryBatch {
  public:
-  GeometryBatch();
-
   // Adds the quad; a different texture or blend mode first puts down the run
   // held so far, so drawing order is kept.
   void Add(SDL_Renderer* renderer, SDL_Texture* texture, SDL_BlendMode blend, const GeometryQuad& quad);
