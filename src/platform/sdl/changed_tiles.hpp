@@ -10,7 +10,7 @@
 namespace nf {
 
 // Tiles small enough that a twinkling star sends little more than itself,
-// large enough that a frame has few hundred of them to list.
+// large enough that a frame has a few hundred of them to list.
 constexpr int kTileSide = 32;
 
 struct PixelRows {
