@@ -39,15 +39,18 @@ test-clang: deps
 	@cmake --build $(CLANG_BUILD) -j $(JOBS)
 	@cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The last line is the stress field's figures, with its update at 1x to 8x the work.
+# The last line is the stress field's figures, with its update at 1x to 8x the
+# work, and the window's figures (idle_cpu_percent among them) beside them.
 bench: build
 	@$(BUILD)/numfall_bench
 	@$(BUILD)/numfall_play
 	@$(BUILD)/numfall_first_minute
 	@$(BUILD)/numfall_startup
 	@$(BUILD)/server/numfall_lb_load
-	@scripts/window_bench.sh $(BUILD)/numfall
-	@bench/stress/scaling.sh $(BUILD)/numfall_stress
+	@scripts/window_bench.sh $(BUILD)/numfall | tee $(BUILD)/window_bench.json
+	@bench/stress/scaling.sh $(BUILD)/numfall_stress > $(BUILD)/stress_scaling.json
+	@head -n -1 $(BUILD)/stress_scaling.json
+	@tail -n 1 $(BUILD)/stress_scaling.json | jq -c --slurpfile window $(BUILD)/window_bench.json '. + $$window[0]'
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(CLANG_BUILD)

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/sdl/geometry_batch.hpp"
 #include "platform/soft_canvas.hpp"
 #include "platform/soft_resample_cache.hpp"
 #include "platform/text_cache.hpp"
@@ -128,28 +129,6 @@ void DropAll(UploadMap& map) {
   map.clear();
 }
 
-void Modulate(SDL_Texture* texture, Color tint, SDL_BlendMode blend) {
-  const SDL_Color c = ToSdl(tint);
-  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(texture, c.a);
-  SDL_SetTextureBlendMode(texture, blend);
-}
-
-SDL_RendererFlip FlipOf(const SpriteDrawOptions& o) {
-  return static_cast<SDL_RendererFlip>((o.flipX ? SDL_FLIP_HORIZONTAL : 0) | (o.flipY ? SDL_FLIP_VERTICAL : 0));
-}
-
-// SDL's copy with a turn or a mirror costs more than a plain one, also on a GPU.
-void Copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst,
-          const SpriteDrawOptions& o) {
-  if (o.degrees == 0 && !o.flipX && !o.flipY) {
-    SDL_RenderCopyF(renderer, texture, src, &dst);
-  } else {
-    // SDL turns clockwise in its y-down space; the game's angles are counter-clockwise.
-    SDL_RenderCopyExF(renderer, texture, src, &dst, -o.degrees, nullptr, FlipOf(o));
-  }
-}
-
 // Play-field pixels (y up, from the viewport's bottom left) to the
 // renderer's (y down, from the output's top left).
 SDL_FRect ToOutput(ScreenRect r, ScreenRect viewport, Vec2 offset, int outputHeight) {
@@ -236,7 +215,6 @@ class ComposedLabels {
     return &l;
   }
 
- private:
   // Where a label's glyphs go at its glyph set's size.
   struct Layout {
     GlyphSet* set = nullptr;
@@ -262,6 +240,7 @@ class ComposedLabels {
     return true;
   }
 
+ private:
   // The least recently used slot among those with room for `texels`, so
   // that steady play allocates nothing; else the least recently used. A
   // slot asked for in about the last frame still shows a label: not taken
@@ -337,6 +316,7 @@ class ComposedLabels {
 }  // namespace
 
 struct DrawContext::Impl {
+  SDL_Renderer* renderer = nullptr;
   UploadMap sprites;
   UploadMap silhouettes;
   UploadMap images;
@@ -354,6 +334,41 @@ struct DrawContext::Impl {
   Color clearColor;
   ComposedLabels labels;
   SoftResampleCache resampled;
+  GeometryBatch geometry;  // through a renderer: the sprites held for one call per texture
+
+  // `uv0`..`uv1` of the texture over `dst`, tinted, turned and mirrored as
+  // SDL_RenderCopyEx would put it (mirrored first, then turned).
+  void Put(SDL_Texture* texture, SDL_BlendMode blend, const SDL_FRect& dst, Color tint, const SpriteDrawOptions& o,
+           SDL_FPoint uv0 = {0, 0}, SDL_FPoint uv1 = {1, 1}) {
+    if (o.flipX) std::swap(uv0.x, uv1.x);
+    if (o.flipY) std::swap(uv0.y, uv1.y);
+    // SDL turns clockwise in its y-down space; the game's angles are counter-clockwise.
+    geometry.Add(renderer, texture, blend, {dst, uv0, uv1, ToSdl(tint), -o.degrees});
+  }
+
+  // A laid-out label's glyph textures with `at` (play-field pixels, y up)
+  // as the box the canvas would compose them in: all outlines, then all
+  // fills, so a neighbour's outline never covers a fill.
+  void PutLabel(TextCache& cache, std::string_view text, const ComposedLabels::Layout& layout, ScreenRect at,
+                const TextStyle& style, ScreenRect viewport, Vec2 offset) {
+    GlyphSet& set = *layout.set;
+    const int o = set.outline;
+    const Color outlineTint{style.outlineColor.r, style.outlineColor.g, style.outlineColor.b,
+                            style.outlineColor.a * style.color.a};
+    for (int pass = o > 0 ? 0 : 1; pass < 2; ++pass) {
+      const bool outline = pass == 0;
+      const int grow = outline ? o : 0;
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        const Glyph& g = *cache.GlyphOf(set, text[i]);
+        SDL_Texture* t = outline ? g.outline : g.fill;
+        if (!t) continue;
+        const ScreenRect r{at.x + static_cast<float>(layout.xs[i] - layout.left + o - grow),
+                           at.y + static_cast<float>(o - grow), static_cast<float>(g.width + 2 * grow),
+                           static_cast<float>(set.height + 2 * grow)};
+        Put(t, SDL_BLENDMODE_BLEND, ToOutput(r, viewport, offset, outputHeight), outline ? outlineTint : style.color, {});
+      }
+    }
+  }
 
   // The texture for `key`, (re)uploaded when the image behind it changed.
   template <typename MakeFn>
@@ -361,6 +376,7 @@ struct DrawContext::Impl {
     auto it = map.find(key);
     if (it != map.end()) {
       if (it->second.fingerprint == fingerprint) return it->second.texture;
+      geometry.Submit(renderer);  // it may hold the texture about to go
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
     } else {
       it = map.emplace(key, Upload{}).first;
@@ -424,6 +440,7 @@ DrawContext::DrawContext(SDL_Renderer* renderer, TextCache& text, ScreenRect vie
 
 DrawContext::DrawContext(SDL_Renderer* renderer, TextCache& text, ScreenRect viewport, SDL_Surface* target)
     : renderer_(renderer), text_(text), viewport_(viewport), impl_(new Impl) {
+  impl_->renderer = renderer;
   if (target && target->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(target)) {
     impl_->target = target;
     impl_->canvas.Attach(static_cast<std::uint8_t*>(target->pixels), target->w, target->h, target->pitch);
@@ -443,6 +460,7 @@ DrawContext::~DrawContext() {
 bool DrawContext::Software() const { return impl_->target != nullptr; }
 
 void DrawContext::SetViewport(ScreenRect viewport) {
+  impl_->geometry.Submit(renderer_);  // what is held was meant for the old clip
   viewport_ = viewport;
   int w = 0, h = 0;
   if (impl_->target) {
@@ -487,6 +505,7 @@ void DrawContext::Clear(Color color) {
     return;
   }
   // Only the play field: the letterbox bars are the window's.
+  impl_->geometry.Submit(renderer_);
   const SDL_FRect r = ToOutput({0, 0, viewport_.w, viewport_.h}, viewport_, {}, impl_->outputHeight);
   FillOutput(renderer_, nullptr, r, color, false);
 }
@@ -509,7 +528,8 @@ void DrawContext::FillGradient(Color top, Color bottom) {
   const bool blend = t.a != 255 || b.a != 255;
   SoftCanvas* canvas = impl_->target ? &impl_->canvas : nullptr;
   // Opaque bands cover the whole field: a clear before them is not needed.
-  if (blend) Flush();
+  if (blend) PutHeldClear();
+  impl_->geometry.Submit(renderer_);
   impl_->clearPending = false;
   for (int i = 0; i < bands; ++i) {
     const float u = bands > 1 ? static_cast<float>(i) / static_cast<float>(bands - 1) : 0;
@@ -539,7 +559,7 @@ SDL_Texture* UploadSprite(SDL_Renderer* renderer, const Sprite& s) {
 
 void DrawContext::DrawSprite(const Sprite& sprite, ScreenRect rect, Color tint, const SpriteDrawOptions& options) {
   if (!HasPixels(sprite) || tint.a <= 0) return;
-  Flush();
+  PutHeldClear();
   const SDL_FRect dst = ToOutput(rect, viewport_, offset_, impl_->outputHeight);
   const bool add = options.additive || sprite.additive;
   if (impl_->target) {
@@ -553,8 +573,7 @@ void DrawContext::DrawSprite(const Sprite& sprite, ScreenRect rect, Color tint, 
   SDL_Texture* texture = impl_->Get(impl_->sprites, &sprite, FingerprintOf(sprite),
                                     [&] { return UploadSprite(renderer_, sprite); });
   if (!texture) return;
-  Modulate(texture, tint, add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-  Copy(renderer_, texture, nullptr, dst, options);
+  impl_->Put(texture, add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND, dst, tint, options);
 }
 
 void DrawContext::Prepare(const Sprite& sprite) {
@@ -568,7 +587,7 @@ void DrawContext::Prepare(const Sprite& sprite) {
 
 void DrawContext::DrawSilhouette(const Sprite& sprite, ScreenRect rect, Color color, const SpriteDrawOptions& options) {
   if (!HasPixels(sprite) || color.a <= 0) return;
-  Flush();
+  PutHeldClear();
   const SDL_FRect dst = ToOutput(rect, viewport_, offset_, impl_->outputHeight);
   if (impl_->target) {
     // The canvas fills the sprite's own alpha with the colour: no second image.
@@ -588,14 +607,13 @@ void DrawContext::DrawSilhouette(const Sprite& sprite, ScreenRect rect, Color co
   };
   SDL_Texture* texture = impl_->Get(impl_->silhouettes, &sprite, FingerprintOf(sprite), make);
   if (!texture) return;
-  Modulate(texture, color, options.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-  Copy(renderer_, texture, nullptr, dst, options);
+  impl_->Put(texture, options.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND, dst, color, options);
 }
 
 void DrawContext::DrawSpriteFilled(const Sprite& sprite, ScreenRect rect, Color tint, float fill, bool horizontal) {
   fill = Clamp01(fill);
   if (!HasPixels(sprite) || fill <= 0 || tint.a <= 0) return;
-  Flush();
+  PutHeldClear();
   // Horizontal fills grow from the left, vertical ones from the bottom.
   SDL_Rect src{0, 0, sprite.width, sprite.height};
   ScreenRect part = rect;
@@ -623,13 +641,15 @@ void DrawContext::DrawSpriteFilled(const Sprite& sprite, ScreenRect rect, Color 
   SDL_Texture* texture = impl_->Get(impl_->sprites, &sprite, FingerprintOf(sprite),
                                     [&] { return UploadSprite(renderer_, sprite); });
   if (!texture) return;
-  Modulate(texture, tint, sprite.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-  Copy(renderer_, texture, &src, dst, options);
+  const float w = static_cast<float>(sprite.width), h = static_cast<float>(sprite.height);
+  impl_->Put(texture, sprite.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND, dst, tint, options,
+             {static_cast<float>(src.x) / w, static_cast<float>(src.y) / h},
+             {static_cast<float>(src.x + src.w) / w, static_cast<float>(src.y + src.h) / h});
 }
 
 void DrawContext::DrawTexture(const Texture2D& texture, ScreenRect rect, Color tint) {
   if (!HasPixels(texture) || tint.a <= 0) return;
-  Flush();
+  PutHeldClear();
   const SDL_FRect dst = ToOutput(rect, viewport_, offset_, impl_->outputHeight);
   if (impl_->target) {
     const SoftImage& image = impl_->Soft(texture);
@@ -641,13 +661,12 @@ void DrawContext::DrawTexture(const Texture2D& texture, ScreenRect rect, Color t
   auto make = [&] { return MakeTexture(renderer_, texture.Pixels().data(), texture.Width(), texture.Height()); };
   SDL_Texture* t = impl_->Get(impl_->images, &texture, FingerprintOf(texture), make);
   if (!t) return;
-  Modulate(t, tint, SDL_BLENDMODE_BLEND);
-  SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+  impl_->Put(t, SDL_BLENDMODE_BLEND, dst, tint, {});
 }
 
 void DrawContext::DrawText(std::string_view text, ScreenRect rect, const TextStyle& style) {
   if (style.color.a <= 0) return;
-  Flush();
+  PutHeldClear();
   // The canvas puts short texts together from glyphs: a score that changes
   // every hit then rasterises nothing.
   if (impl_->target && !text.empty() && text.size() <= ComposedLabels::kMaxText && TextCache::HasGlyphsFor(text)) {
@@ -661,6 +680,22 @@ void DrawContext::DrawText(std::string_view text, ScreenRect rect, const TextSty
       impl_->canvas.Draw(image, d);
     }
     return;
+  }
+  // The cache may let go of a texture the batch holds to make room.
+  impl_->geometry.Submit(renderer_);
+  // Through a renderer short texts are put together from the very glyphs the
+  // canvas composes them of, so that both paths show the same letters.
+  if (!impl_->target && !text.empty() && text.size() <= ComposedLabels::kMaxText && TextCache::HasGlyphsFor(text)) {
+    ComposedLabels::Layout layout;
+    layout.set = text_.GlyphsAt(static_cast<int>(std::lround(style.pixelSize)),
+                                std::max(0, static_cast<int>(std::lround(style.outline))));
+    if (ComposedLabels::Lay(text_, text, layout)) {
+      const float w = static_cast<float>(layout.width), h = static_cast<float>(layout.height);
+      const float xs[] = {rect.x, rect.x + (rect.w - w) * 0.5f, rect.x + rect.w - w};
+      const ScreenRect at{std::round(xs[static_cast<int>(style.align)]), std::round(rect.y + (rect.h - h) * 0.5f), w, h};
+      impl_->PutLabel(text_, text, layout, at, style, viewport_, offset_);
+      return;
+    }
   }
   const TextImage image = text_.Get(text, style);
   if (!image.texture) return;
@@ -676,8 +711,7 @@ void DrawContext::DrawText(std::string_view text, ScreenRect rect, const TextSty
     impl_->canvas.Draw(*image.pixels, d);
     return;
   }
-  Modulate(image.texture, {1, 1, 1, style.color.a}, SDL_BLENDMODE_BLEND);
-  SDL_RenderCopyF(renderer_, image.texture, nullptr, &dst);
+  impl_->Put(image.texture, SDL_BLENDMODE_BLEND, dst, {1, 1, 1, style.color.a}, {});
 }
 
 namespace {
@@ -696,7 +730,7 @@ struct PlacedGlyph {
 
 void DrawContext::DrawScaledText(std::string_view text, Vec2 center, const TextStyle& style, float enlarge) {
   if (text.empty() || style.color.a <= 0) return;
-  Flush();
+  PutHeldClear();
   const bool glyphs = text.size() <= kMaxScaledText && TextCache::HasGlyphsFor(text);
   if (glyphs && impl_->target) {
     if (const ComposedLabels::Label* label = impl_->labels.Get(text_, text, style, false)) {
@@ -713,6 +747,8 @@ void DrawContext::DrawScaledText(std::string_view text, Vec2 center, const TextS
     }
     return;
   }
+  // Making a glyph set may let go of another's textures, which the batch may hold.
+  if (glyphs) impl_->geometry.Submit(renderer_);
   GlyphSet* set = glyphs ? text_.Glyphs(style.pixelSize, style.outline) : nullptr;
   if (!set) {
     TextStyle whole = style;
@@ -763,20 +799,21 @@ void DrawContext::DrawScaledText(std::string_view text, Vec2 center, const TextS
         WholeImage(d, image);
         impl_->canvas.Draw(image, d);
       } else if (SDL_Texture* t = outline ? g.outline : g.fill) {
-        Modulate(t, tint, SDL_BLENDMODE_BLEND);
-        SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+        impl_->Put(t, SDL_BLENDMODE_BLEND, dst, tint, {});
       }
     }
   }
 }
 
 void DrawContext::ForgetSprite(const Sprite& sprite) {
+  impl_->geometry.Submit(renderer_);
   Drop(impl_->sprites, &sprite);
   Drop(impl_->silhouettes, &sprite);
   impl_->softSprites.Forget(&sprite);
 }
 
 void DrawContext::ForgetTexture(const Texture2D& texture) {
+  impl_->geometry.Submit(renderer_);
   Drop(impl_->images, &texture);
   impl_->softImages.Forget(&texture);
 }
@@ -801,7 +838,14 @@ std::size_t DrawContext::UploadCount() const {
 
 std::size_t DrawContext::ResampledCopies() const { return impl_->resampled.Counts().hits; }
 
+std::size_t DrawContext::GeometryCalls() const { return impl_->geometry.Calls(); }
+
 void DrawContext::Flush() {
+  PutHeldClear();
+  impl_->geometry.Submit(renderer_);
+}
+
+void DrawContext::PutHeldClear() {
   if (!impl_->clearPending) return;
   impl_->clearPending = false;
   const SDL_FRect r = ToOutput({0, 0, viewport_.w, viewport_.h}, viewport_, {}, impl_->outputHeight);

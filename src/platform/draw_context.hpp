@@ -86,8 +86,11 @@ class DrawContext {
   // True when drawing with the engine's rasteriser.
   bool Software() const;
   // Puts down what is held back (a clear waiting to see whether a gradient
-  // over the whole field makes it unnecessary): call before reading pixels.
+  // over the whole field makes it unnecessary, sprites waiting for one
+  // geometry call per texture): call before reading or showing the frame.
   void Flush();
+  // Calls that put sprites down through the renderer so far, for tests and stats.
+  std::size_t GeometryCalls() const;
 
   // Drops uploaded textures of sprites that no longer exist.
   void ForgetSprite(const Sprite& sprite);
@@ -101,6 +104,8 @@ class DrawContext {
   std::size_t ResampledCopies() const;
 
  private:
+  void PutHeldClear();
+
   struct Impl;
   SDL_Renderer* renderer_;
   TextCache& text_;

@@ -12,9 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "app/file_writer.hpp"
+#include "platform/file_io.hpp"
+#include "platform/texture.hpp"
 
 namespace {
 
@@ -193,6 +197,46 @@ TEST_F(AppTest, NoSoundDeviceGivesOnlyTheGamesOwnNotice) {
 // `make play` without a display: a short summary for a person, not JSON. The
 // game is reached through a link in the test's folder, so the shot and the
 // report land there and no leaderboard server is started beside it.
+// The start screen in a window, drawn the way NUMFALL_DRAW_PATH names.
+nf::Texture2D StartScreenDrawnBy(const std::string& path, const std::string& dir) {
+  const std::string shot = dir + "/" + path + ".png", stats = dir + "/" + path + ".json";
+  const RunResult r = RunNumfall("--frames 90 --data-dir " + dir + "/" + path + " --screenshot " + shot +
+                                     " --frame-stats " + stats,
+                                 "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy NUMFALL_DRAW_PATH=" + path +
+                                     " xvfb-run -a -s '-screen 0 1200x2000x24'");
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::ifstream in(stats);
+  const std::string figures((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(figures.find("\"draw_path\":\"" + path + "\""), std::string::npos) << figures;
+  const std::optional<std::vector<std::uint8_t>> bytes = nf::ReadAllBytes(shot);
+  nf::Texture2D image(1, 1);
+  EXPECT_TRUE(bytes && image.LoadImage(*bytes)) << shot;
+  return image;
+}
+
+// Where a GPU draws, the frame goes down as batched geometry; Mesa's GL
+// stands in for one here. Filtering and the stars' moment differ a little,
+// nothing a player would tell apart: no sprite, letter or colour differs.
+TEST_F(AppTest, GeometryAndCanvasDrawTheSameStartScreen) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+  const nf::Texture2D canvas = StartScreenDrawnBy("canvas", dir);
+  const nf::Texture2D geometry = StartScreenDrawnBy("geometry", dir);
+  ASSERT_EQ(canvas.Width(), geometry.Width());
+  ASSERT_EQ(canvas.Height(), geometry.Height());
+  const std::vector<std::uint8_t>& a = canvas.Pixels();
+  const std::vector<std::uint8_t>& b = geometry.Pixels();
+  std::size_t far = 0, total = 0;
+  const std::size_t pixels = a.size() / 4;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    int most = 0;
+    for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(a[i * 4 + c] - b[i * 4 + c]));
+    total += static_cast<std::size_t>(most);
+    far += most > 32;
+  }
+  EXPECT_LT(static_cast<double>(total) / static_cast<double>(pixels), 3.0) << "mean difference per pixel";
+  EXPECT_LT(static_cast<double>(far) / static_cast<double>(pixels), 0.02) << far << " pixels far apart";
+}
+
 TEST_F(AppTest, PlayWithoutADisplayPrintsAShortSummary) {
   const fs::path script = fs::path(__FILE__).parent_path().parent_path().parent_path() / "scripts" / "play.sh";
   fs::create_symlink(std::getenv("NUMFALL_BIN"), dir + "/numfall");

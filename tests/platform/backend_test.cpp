@@ -23,6 +23,7 @@
 #include "platform/render_system.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/sdl/canvas_target.hpp"
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/texture.hpp"
 #include "platform/world.hpp"
@@ -671,6 +672,61 @@ TEST_F(SdlBackendOffscreenTest, ACanvasFrameIsPresentedInThePlayFieldWithBlackBa
     EXPECT_EQ(PixelAt(shown, beforeX, beforeY), 0u);
     EXPECT_EQ(PixelAt(shown, afterX, afterY), 0u);
   }
+}
+
+// Every pixel of the window's play field is the one the canvas drew.
+void ExpectWindowShowsCanvas(SdlBackend& backend) {
+  const Texture2D shown = Crop(WindowPixels(backend.Window()), backend.PlayField());
+  Texture2D drawn(1, 1);
+  ASSERT_TRUE(backend.Target().ReadPixels(drawn));
+  ASSERT_EQ(shown.Width(), drawn.Width());
+  ASSERT_EQ(shown.Height(), drawn.Height());
+  int wrong = 0;
+  for (int y = 0; y < drawn.Height(); ++y) {
+    for (int x = 0; x < drawn.Width(); ++x) wrong += PixelAt(shown, x, y) != PixelAt(drawn, x, y);
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// SDL's software renderer keeps the window's memory: the canvas goes there
+// only where it changed, a still frame sends nothing, and a window that lost
+// its picture gets the whole frame again.
+TEST_F(SdlBackendOffscreenTest, OnlyTheChangedTilesOfACanvasFrameAreSentToTheWindow) {
+  const auto* canvas = dynamic_cast<const CanvasTarget*>(&backend->Target());
+  ASSERT_NE(canvas, nullptr);
+  ScreenRect marker{0, 0, kMarkerSize, kMarkerSize};
+  world.Render().drawUi = [&marker](DrawContext& ctx) { ctx.FillRect(marker, Color::Rgb(kMarker)); };
+  const auto frame = [this] {
+    InputSample s = Poll();
+    world.RunFrame(s, backend->FrameDelta());
+    backend->EndFrame(world);
+  };
+  frame();
+  EXPECT_EQ(canvas->SentRects(), 1u) << "the first frame goes whole";
+  ExpectWindowShowsCanvas(*backend);
+
+  frame();
+  EXPECT_EQ(canvas->SentRects(), 0u) << "nothing changed";
+  ExpectWindowShowsCanvas(*backend);
+
+  // The tile it left and the tile it entered, far apart.
+  marker = {100, 200, kMarkerSize, kMarkerSize};
+  frame();
+  EXPECT_EQ(canvas->SentRects(), 2u);
+  ExpectWindowShowsCanvas(*backend);
+
+  // Another window drew over ours; the system says so.
+  SDL_Surface* surface = SDL_GetWindowSurface(backend->Window());
+  ASSERT_NE(surface, nullptr);
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 255, 255));
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  exposed.window.windowID = SDL_GetWindowID(backend->Window());
+  Push(exposed);
+  frame();
+  EXPECT_EQ(canvas->SentRects(), 1u);
+  ExpectWindowShowsCanvas(*backend);
 }
 
 TEST_F(SdlBackendOffscreenTest, FrameDeltaStartsAtOneFrameAndIsCapped) {

@@ -452,6 +452,7 @@ class UiDrawTest : public UiTest {
   // Through the renderer, so the UI's hook into frame drawing is covered too.
   void DrawFrame() {
     world->Render().DrawFrame(*ctx);
+    ctx->Flush();
     SDL_RenderFlush(renderer);
   }
   // Red, green, blue at a point of the y-up play field.

@@ -1,8 +1,18 @@
-// The canvas target: the offscreen frame copied into a streaming texture and
-// stretched over the play field, bars black.
+// The canvas target: the offscreen frame written into the window's memory,
+// or copied into a streaming texture and stretched over the play field, bars
+// black.
 #include "platform/sdl/canvas_target.hpp"
 
+#include "platform/sdl/renderer_choice.hpp"
+
 namespace nf {
+
+CanvasTarget::CanvasTarget(World& world, SDL_Renderer* renderer)
+    : world_(world),
+      renderer_(renderer),
+      canvas_(world),
+      presenter_(SDL_RenderGetWindow(renderer)),
+      intoSurface_(SDL_RenderGetWindow(renderer) != nullptr && IsSdlSoftware(renderer)) {}
 
 CanvasTarget::~CanvasTarget() { DropUploads(); }
 
@@ -41,6 +51,12 @@ bool CanvasTarget::Upload() {
 void CanvasTarget::Present() {
   if (!drawn_) return;
   drawn_ = false;
+  const SDL_Surface* frame = canvas_.Surface();
+  if (intoSurface_ && frame && presenter_.Show(*frame, field_)) return;
+  PresentTexture();
+}
+
+void CanvasTarget::PresentTexture() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (Upload()) SDL_RenderCopy(renderer_, texture_, nullptr, &field_);

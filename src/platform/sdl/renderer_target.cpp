@@ -29,6 +29,7 @@ void RendererTarget::DrawFrame(World& world) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   world.Render().DrawFrame(Context());
+  Context().Flush();
   drawn_ = true;
 }
 
@@ -56,6 +57,8 @@ void RendererTarget::Present() {
   if (drawn_) SDL_RenderPresent(renderer_);
   drawn_ = false;
 }
+
+std::size_t RendererTarget::GeometryCalls() const { return context_ ? context_->GeometryCalls() : 0; }
 
 DrawContext& RendererTarget::Context() {
   if (!text_) text_ = std::make_unique<TextCache>(renderer_);

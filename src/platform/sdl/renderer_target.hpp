@@ -1,4 +1,5 @@
-// A window's frame drawn through its SDL renderer, sprite by sprite.
+// A window's frame drawn through its SDL renderer, the sprites as batched
+// geometry: one call per run of sprites that share a texture.
 #pragma once
 #include <memory>
 
@@ -19,7 +20,9 @@ class RendererTarget : public WindowTarget {
   void DrawFrame(World& world) override;
   bool ReadPixels(Texture2D& out) override;
   void Present() override;
-  const char* PathName() const override { return "renderer"; }
+  const char* PathName() const override { return DrawPathName(DrawPath::Geometry); }
+  // Calls that put sprites down so far, for tests and stats.
+  std::size_t GeometryCalls() const;
 
  private:
   // The context keeps the uploaded sprites, so it lives as long as the renderer.

@@ -142,14 +142,15 @@ bool SdlBackend::CreateWindowAndRenderer(std::string* error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
-  renderer_ = CreateWindowRenderer(window_, settings_.vsync);
+  const WindowRenderer made = CreateWindowRenderer(window_, settings_.vsync);
+  renderer_ = made.renderer;
   if (renderer_ == nullptr) {
     *error = OneLine(std::string("could not draw in the window: ") + SDL_GetError());
     return false;
   }
   SDL_RendererInfo info{};
   vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  target_ = WindowTarget::For(world_, renderer_);
+  target_ = WindowTarget::For(world_, renderer_, made.path);
   return true;
 }
 
@@ -323,6 +324,9 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       UpdateLayout();
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      target_->Invalidate();
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:

@@ -59,7 +59,7 @@ class SdlBackend : public Backend {
   SDL_Rect PlayField() const { return field_; }
   bool Vsync() const { return vsync_; }
   bool HasSound() const { return hasSound_; }
-  // How frames reach the window: "canvas" or "renderer".
+  // How frames reach the window: "canvas" or "geometry".
   const char* DrawPath() const;
 
  private:

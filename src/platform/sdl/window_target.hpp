@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/sdl/renderer_choice.hpp"
 #include "platform/world.hpp"
 
 namespace nf {
@@ -16,16 +17,17 @@ class WindowTarget : public FrameTarget {
   virtual void SetPlayField(SDL_Rect field, int outputHeight) = 0;
   // A lost device took every texture with it: they are made anew.
   virtual void DropUploads() = 0;
+  // The window lost what it showed (uncovered by another): the next frame
+  // is shown whole.
+  virtual void Invalidate() {}
   // Shows the drawn frame, if one was drawn since the last call.
   virtual void Present() = 0;
-  // "canvas" or "renderer", for reports.
+  // "canvas" or "geometry", for reports.
   virtual const char* PathName() const = 0;
   bool DrawsEveryFrame() const override { return true; }
 
-  // The cheaper path for `renderer`: a software rasteriser (SDL's own or
-  // Mesa's) draws a few thousand sprites far slower than the engine's canvas,
-  // which it then only has to show as one texture.
-  static std::unique_ptr<WindowTarget> For(World& world, SDL_Renderer* renderer);
+  // The target for `path` on `renderer` (see ChooseDrawPath).
+  static std::unique_ptr<WindowTarget> For(World& world, SDL_Renderer* renderer, DrawPath path);
 };
 
 }  // namespace nf
