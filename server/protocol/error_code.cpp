@@ -12,7 +12,7 @@ constexpr std::array<ErrorInfo, 18> kErrors{{
     {ErrorCode::kMissingField, "missing_field", 400,
      "A required field is missing or has the wrong type."},
     {ErrorCode::kInvalidName, "invalid_name", 400,
-     "A name must be 1 to 16 printable ASCII characters."},
+     "A name must be 1 to 16 letters or digits, with single spaces, dots, dashes or underscores between them."},
     {ErrorCode::kInvalidScore, "invalid_score", 400,
      "A score must be a whole number from 0 to 9007199254740991."},
     {ErrorCode::kInvalidLimit, "invalid_limit", 400, "The limit must be a whole number from 1 to 100."},

@@ -190,25 +190,29 @@ TEST_P(LeaderboardServer, BadNamesAreRefused) {
   EXPECT_EQ(client_->Rank(std::string(16, 'x')).status, 404) << "the 17-letter name must not be stored cut";
 }
 
-TEST_P(LeaderboardServer, NamesCraftedAsQueriesOrKeysAreJustNames) {
-  const RegisterReply plain = MustRegister("plain");
-  MustSubmit(plain, 10);
-  const std::vector<std::string> crafted{"a' OR '1'='1", "');DROP TABLE x", "x\"; DELETE --",
-                                         "{numfall-lb}:x", "* FLUSHALL", "%s%s%n"};
-  std::int64_t score = 100;
-  for (const std::string& name : crafted) {
-    const RegisterReply p = MustRegister(name);
-    EXPECT_EQ(p.name, name);
-    EXPECT_EQ(MustSubmit(p, score).best, score) << name;
-    EXPECT_EQ(BestOf(name), score) << name;
-    ++score;
+// Names are shown on every player's board, so markup, paths and query fragments
+// are refused whole, and a look-alike of a registered name is taken.
+TEST_P(LeaderboardServer, MarkupPathsAndLookAlikesAreRefusedAndChangeNothing) {
+  const RegisterReply ann = MustRegister("AnI");
+  MustSubmit(ann, 10);
+  for (const char* crafted : {"<svg/onload=a()>", "../../etc/pw", "a' OR '1'='1", "');DROP TABLE x",
+                              "{numfall-lb}:x", "* FLUSHALL", "%s%s%n"}) {
+    auto r = client_->Register(crafted);
+    EXPECT_EQ(r.status, 400) << crafted;
+    EXPECT_EQ(r.error.code, ErrorCode::kInvalidName) << crafted;
   }
+  for (const char* lookAlike : {"Anl", "An1", "ani", "AN|"}) {
+    auto r = client_->Register(lookAlike);
+    const int expected = std::string(lookAlike).find('|') == std::string::npos ? 409 : 400;
+    EXPECT_EQ(r.status, expected) << lookAlike;
+  }
+  MustRegister("B0b");
+  EXPECT_EQ(client_->Register("Bob").status, 409);
   auto top = client_->Top(100);
   ASSERT_TRUE(top);
-  ASSERT_EQ(top.value->entries.size(), crafted.size() + 1) << "every player, and nobody else, is on the board";
-  EXPECT_EQ(top.value->entries.back().name, "plain");
-  EXPECT_EQ(top.value->entries.back().best, 10);
-  EXPECT_EQ(client_->Register("a' OR '1'='1").status, 409);
+  ASSERT_EQ(top.value->entries.size(), 1u) << "only the first player is on the board";
+  EXPECT_EQ(top.value->entries[0].name, "AnI");
+  EXPECT_EQ(MustSubmit(ann, 11).best, 11) << "the first owner's token still works";
 }
 
 TEST_P(LeaderboardServer, ASubmissionNeedsThatPlayersToken) {
@@ -299,7 +303,7 @@ TEST_P(LeaderboardServer, TheTopIsHighestFirstWithTiesByNameAndSharedRanks) {
 
 TEST_P(LeaderboardServer, APlayersRankMatchesTheBoard) {
   for (const auto& [name, score] : std::vector<std::pair<std::string, std::int64_t>>{
-           {"Ann", 900}, {"Bob", 300}, {"A & B+C%", 300}, {"zed", 10}}) {
+           {"Ann", 900}, {"Bob", 300}, {"Cy.Lee-9_x", 300}, {"zed", 10}}) {
     MustSubmit(MustRegister(name), score);
   }
   struct Case {
@@ -307,13 +311,13 @@ TEST_P(LeaderboardServer, APlayersRankMatchesTheBoard) {
     std::int64_t rank;
     std::int64_t best;
   };
-  for (const Case& c : {Case{"ann", 1, 900}, Case{"BOB", 2, 300}, Case{" a & b+c% ", 2, 300}, Case{"Zed", 4, 10}}) {
+  for (const Case& c : {Case{"ann", 1, 900}, Case{"BOB", 2, 300}, Case{" cy lee-9.X ", 2, 300}, Case{"Zed", 4, 10}}) {
     auto r = client_->Rank(c.name);
     ASSERT_TRUE(r) << c.name << ": " << r.error.message;
     EXPECT_EQ(r.value->rank, c.rank) << c.name;
     EXPECT_EQ(r.value->best, c.best) << c.name;
   }
-  EXPECT_EQ(client_->Rank("A & B+C%").value->name, "A & B+C%");
+  EXPECT_EQ(client_->Rank("cy_lee_9_x").value->name, "Cy.Lee-9_x");
   EXPECT_EQ(client_->Rank("nobody").error.code, ErrorCode::kUnknownPlayer);
   EXPECT_EQ(client_->Rank(std::string(17, 'q')).error.code, ErrorCode::kInvalidName);
   EXPECT_EQ(Send("GET", path::kRank).error(), ErrorCode::kMissingField);
