@@ -1,223 +1,175 @@
-// The service's HTTP wiring on cpp-httplib: a table of routes, 405 for the wrong
-// method, the rate limit before any work, and a JSON body on every error.
+// The service's HTTP side on Boost.Beast over Asio: a few event-loop threads carry
+// every connection, and a pool of workers runs the endpoints, whose store calls
+// may block; a slow or hostile client holds a few kilobytes, never a thread.
 #include "service/http_server.hpp"
 
-#include <array>
-#include <cstdio>
-#include <httplib.h>
-#include <optional>
-#include <sys/socket.h>
+#include <algorithm>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
 
-#include "protocol/endpoints.hpp"
-#include "service/rate_limiter.hpp"
-#include "service/routes.hpp"
+#include "service/connection_table.hpp"
+#include "service/http_connection.hpp"
+#include "service/request_service.hpp"
 
 namespace nf::lb {
 
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using boost::system::error_code;
+
 namespace {
 
-constexpr const char* kJsonType = "application/json";
+// Parsing and writing are light next to the store, so a few loops serve thousands
+// of connections; the rest of the machine is left to the workers and the store.
+int EventLoopThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u)); }
 
-using Handler = HttpReply (*)(ScoreStore&, const httplib::Request&);
-
-std::optional<std::string_view> Param(const httplib::Request& req, const char* key) {
-  auto it = req.params.find(key);
-  if (it == req.params.end()) return std::nullopt;
-  return std::string_view(it->second);
-}
-
-struct Route {
-  const char* path;
-  const char* method;
-  Handler handler;
-};
-
-const std::array<Route, 5> kRoutes{{
-    {path::kHealth, "GET", [](ScoreStore& s, const httplib::Request&) { return HandleHealth(s); }},
-    {path::kPlayers, "POST",
-     [](ScoreStore& s, const httplib::Request& r) { return HandleRegister(s, r.body); }},
-    {path::kScores, "POST",
-     [](ScoreStore& s, const httplib::Request& r) { return HandleSubmit(s, r.body); }},
-    {path::kTop, "GET",
-     [](ScoreStore& s, const httplib::Request& r) { return HandleTop(s, Param(r, "limit")); }},
-    {path::kRank, "GET",
-     [](ScoreStore& s, const httplib::Request& r) { return HandleRank(s, Param(r, "name")); }},
-}};
-
-using Install = httplib::Server& (httplib::Server::*)(const std::string&, httplib::Server::Handler);
-
-struct Method {
-  const char* name;
-  Install install;
-};
-
-const std::array<Method, 6> kMethods{{
-    {"GET", static_cast<Install>(&httplib::Server::Get)},
-    {"OPTIONS", static_cast<Install>(&httplib::Server::Options)},
-    {"POST", static_cast<Install>(&httplib::Server::Post)},
-    {"PUT", static_cast<Install>(&httplib::Server::Put)},
-    {"PATCH", static_cast<Install>(&httplib::Server::Patch)},
-    {"DELETE", static_cast<Install>(&httplib::Server::Delete)},
-}};
-
-const Route* FindRoute(std::string_view path, std::string_view method) {
-  for (const Route& r : kRoutes) {
-    if (path == r.path && method == r.method) return &r;
+// Every connection is a descriptor; a soft limit of 1024 would cap the service
+// far below its own connection cap.
+void RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
   }
-  return nullptr;
 }
 
-std::string AllowedMethods(std::string_view path) {
-  std::string allow;
-  for (const Route& r : kRoutes) {
-    if (path != r.path) continue;
-    if (!allow.empty()) allow += ", ";
-    allow += r.method;
-  }
-  return allow;
+std::chrono::steady_clock::duration Seconds(double s) {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
 }
 
-void Write(httplib::Response& res, const HttpReply& reply) {
-  res.status = reply.status;
-  res.set_content(reply.body, kJsonType);
-  if (reply.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(reply.retryAfterSeconds));
-}
-
-// Errors httplib answers itself (no route, body too large, unreadable request) come
-// here with an empty body; ours already carry one.
-void FillError(const httplib::Request&, httplib::Response& res) {
-  if (!res.body.empty()) return;
-  const ErrorCode code = res.status == 404   ? ErrorCode::kNotFound
-                         : res.status == 413 ? ErrorCode::kBodyTooLarge
-                                             : ErrorCode::kBadRequest;
-  const int status = res.status;
-  Write(res, ErrorHttpReply(code));
-  res.status = status;
-}
-
-// A path is what the client sent; keep it to one printable line in the log.
-std::string Printable(std::string_view text) {
-  std::string out(text.substr(0, 80));
-  for (char& c : out) {
-    if (c < ' ' || c > '~') c = '?';
-  }
-  return out;
-}
-
-// Bodies and query strings never reach the log: they carry tokens and names.
-void LogRequest(const httplib::Request& req, const httplib::Response& res) {
-  std::fprintf(stderr, "numfall-leaderboard: %s %s %s %d\n", req.remote_addr.c_str(),
-               Printable(req.method).c_str(), Printable(req.path).c_str(), res.status);
-}
+constexpr auto kDrainPoll = std::chrono::milliseconds(20);
+constexpr auto kAcceptRetry = std::chrono::milliseconds(50);
 
 }  // namespace
 
 struct HttpServer::Impl {
-  Impl(ScoreStore& s, const Settings& st) : store(s), settings(st), limiter(st.rateLimit, st.burst) {}
+  Impl(ScoreStore& store, const Settings& s)
+      : settings(s),
+        service(store, settings),
+        table({static_cast<std::size_t>(s.maxConnections), static_cast<std::size_t>(s.maxConnectionsPerAddress)}),
+        workers(static_cast<std::size_t>(s.threads)),
+        context{service, table, workers, settings.trustedProxies, draining, Seconds(s.requestSeconds), s.accessLog} {}
 
-  void InstallRoutes();
-  void InstallLimits();
-  std::optional<HttpReply> Refusal(const httplib::Request& req);
+  void Accept();
+  void BeginDrain();
+  void WaitForConnectionsToEnd();
+  void CloseEverything();
 
-  ScoreStore& store;
   Settings settings;
-  RateLimiter limiter;
-  httplib::Server http;
-  int listenSocket = -1;
+  RequestService service;
+  ConnectionTable table;
+  asio::io_context io;
+  asio::thread_pool workers;
+  // The acceptor and the drain run on one strand, as the loops are several.
+  asio::strand<asio::io_context::executor_type> control{asio::make_strand(io)};
+  tcp::acceptor acceptor{control};
+  asio::steady_timer acceptRetry{control};
+  asio::steady_timer drainDeadline{control};
+  asio::steady_timer drainPoll{control};
+  std::atomic<bool> draining{false};
+  std::atomic<bool> running{false};
+  std::atomic<bool> stopRequested{false};
+  ConnectionContext context;
 };
 
-void HttpServer::Impl::InstallRoutes() {
-  for (const Route& route : kRoutes) {
-    if (FindRoute(route.path, route.method) != &route) continue;  // first route of a path only
-    for (const Method& m : kMethods) {
-      if (const Route* r = FindRoute(route.path, m.name); r != nullptr) {
-        (http.*m.install)(route.path, [this, r](const httplib::Request& req, httplib::Response& res) {
-          Write(res, r->handler(store, req));
-        });
-      } else {
-        (http.*m.install)(route.path, [path = route.path](const httplib::Request&, httplib::Response& res) {
-          Write(res, ErrorHttpReply(ErrorCode::kMethodNotAllowed));
-          res.set_header("Allow", AllowedMethods(path));
-        });
-      }
+void HttpServer::Impl::Accept() {
+  acceptor.async_accept(asio::make_strand(io), [this](error_code ec, tcp::socket socket) {
+    if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+    if (ec) {
+      // Out of descriptors, most likely: the connections that hold them are
+      // closing, so accepting resumes in a moment.
+      acceptRetry.expires_after(kAcceptRetry);
+      acceptRetry.async_wait([this](error_code e) {
+        if (!e) Accept();
+      });
+      return;
     }
-  }
+    std::make_shared<HttpConnection>(std::move(socket), context)->Start();
+    Accept();
+  });
 }
 
-// Decided from the request line and headers alone, before any body is read: the
-// rate limit, and bodies whose size is not declared up front. The packaged library
-// caps only bodies with a Content-Length; a chunked one it would read whole.
-std::optional<HttpReply> HttpServer::Impl::Refusal(const httplib::Request& req) {
-  const auto decision = limiter.Take(req.remote_addr, RateLimiter::Clock::now());
-  if (!decision.allowed) {
-    HttpReply reply = ErrorHttpReply(ErrorCode::kRateLimited);
-    reply.retryAfterSeconds = decision.retryAfterSeconds;
-    return reply;
-  }
-  const bool sendsBody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH";
-  if (req.has_header("Transfer-Encoding") || (sendsBody && !req.has_header("Content-Length"))) {
-    return ErrorHttpReply(ErrorCode::kLengthRequired);
-  }
-  return std::nullopt;
+// Stops accepting, lets idle connections go at once and requests in progress finish
+// (their replies say Connection: close), and after the drain time closes what is
+// left. A request a worker has in hand is still answered, or at least completed in
+// the store, before the process goes on to close the store.
+void HttpServer::Impl::BeginDrain() {
+  draining = true;
+  error_code ignored;
+  acceptor.close(ignored);
+  acceptRetry.cancel();
+  for (auto& c : table.All()) c->CloseWhenIdle();
+  drainDeadline.expires_after(Seconds(settings.drainSeconds));
+  drainDeadline.async_wait([this](error_code ec) {
+    if (!ec) CloseEverything();
+  });
+  WaitForConnectionsToEnd();
 }
 
-void HttpServer::Impl::InstallLimits() {
-  // httplib's default sets SO_REUSEPORT, which lets a second server bind the same
-  // port and quietly take half the requests; SO_REUSEADDR only allows a restart
-  // while old connections linger.
-  http.set_socket_options([this](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    listenSocket = sock;
+void HttpServer::Impl::WaitForConnectionsToEnd() {
+  if (table.Size() == 0) {
+    drainDeadline.cancel();
+    return;
+  }
+  drainPoll.expires_after(kDrainPoll);
+  drainPoll.async_wait([this](error_code ec) {
+    if (!ec) WaitForConnectionsToEnd();
   });
-  http.set_payload_max_length(kMaxBodyBytes);
-  // Small replies written in pieces would otherwise wait on the peer's delayed ACK.
-  http.set_tcp_nodelay(true);
-  http.set_read_timeout(5, 0);
-  http.set_write_timeout(5, 0);
-  http.set_keep_alive_timeout(2);
-  http.set_keep_alive_max_count(1000);
-  const int threads = settings.threads;
-  http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    const auto refusal = Refusal(req);
-    if (!refusal) return httplib::Server::HandlerResponse::Unhandled;
-    Write(res, *refusal);
-    // The body of a refused request is never read, so the client is told to close.
-    // One that does not finds the unread body taken as its next request, which
-    // meets the same checks.
-    res.set_header("Connection", "close");
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  http.set_error_handler(FillError);
-  http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    Write(res, ErrorHttpReply(ErrorCode::kInternal));
-  });
-  if (settings.accessLog) http.set_logger(LogRequest);
+}
+
+void HttpServer::Impl::CloseEverything() {
+  for (auto& c : table.All()) c->CloseSoon();
 }
 
 HttpServer::HttpServer(ScoreStore& store, const Settings& settings)
-    : impl_(std::make_unique<Impl>(store, settings)) {
-  impl_->InstallRoutes();
-  impl_->InstallLimits();
-}
+    : impl_(std::make_unique<Impl>(store, settings)) {}
 
-HttpServer::~HttpServer() = default;
+HttpServer::~HttpServer() {
+  impl_->workers.join();
+}
 
 int HttpServer::Bind() {
-  const Settings& s = impl_->settings;
-  const int port = s.port == 0 ? impl_->http.bind_to_any_port(s.bind)
-                               : (impl_->http.bind_to_port(s.bind, s.port) ? s.port : -1);
-  // The packaged library listens with a backlog of 5, so clients that connect
-  // together overflow it and stall; listening again on the bound socket raises it.
-  if (port > 0 && impl_->listenSocket >= 0) ::listen(impl_->listenSocket, SOMAXCONN);
-  return port;
+  RaiseOpenFileLimit();
+  error_code ec;
+  const auto address = asio::ip::make_address(impl_->settings.bind, ec);
+  if (ec) return -1;
+  tcp::acceptor& a = impl_->acceptor;
+  const tcp::endpoint endpoint(address, static_cast<unsigned short>(impl_->settings.port));
+  // SO_REUSEADDR allows a restart while old connections linger; SO_REUSEPORT, which
+  // would let a second server take half the requests, stays off.
+  if (a.open(endpoint.protocol(), ec) || a.set_option(tcp::acceptor::reuse_address(true), ec) ||
+      a.bind(endpoint, ec) || a.listen(asio::socket_base::max_listen_connections, ec)) {
+    a.close(ec);
+    return -1;
+  }
+  return a.local_endpoint(ec).port();
 }
 
-bool HttpServer::Run() { return impl_->http.listen_after_bind(); }
+bool HttpServer::Run() {
+  if (!impl_->acceptor.is_open()) return false;
+  impl_->running = true;
+  impl_->Accept();
+  std::vector<std::thread> loops;
+  for (int i = 1; i < EventLoopThreads(); ++i) loops.emplace_back([this] { impl_->io.run(); });
+  impl_->io.run();
+  for (auto& t : loops) t.join();
+  impl_->workers.join();
+  impl_->running = false;
+  return true;
+}
 
-void HttpServer::Stop() { impl_->http.stop(); }
+void HttpServer::Stop() {
+  if (impl_->stopRequested.exchange(true)) return;
+  asio::post(impl_->control, [this] { impl_->BeginDrain(); });
+}
 
-bool HttpServer::Running() const { return impl_->http.is_running(); }
+bool HttpServer::Running() const { return impl_->running; }
 
 }  // namespace nf::lb
