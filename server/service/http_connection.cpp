@@ -6,6 +6,7 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
+#include <algorithm>
 #include <cstdio>
 
 #include "protocol/endpoints.hpp"
@@ -37,9 +38,12 @@ constexpr auto kKeepAliveIdle = seconds(2);
 constexpr auto kWriteDeadline = seconds(5);
 // After a refusal the unread rest of the request is read and thrown away for a
 // moment, so that the close does not reset the connection before the client has
-// read the reply; it is never parsed.
-constexpr auto kLingerDeadline = milliseconds(500);
-constexpr std::size_t kLingerBytes = 64 * 1024;
+// read the reply (a client still writing its body would die of the reset); it is
+// never parsed. The body a client declared is taken in full up to a size an honest
+// mistake could have, and a few kilobytes of anything larger.
+constexpr auto kLingerDeadline = seconds(1);
+constexpr std::uint64_t kLingerBytes = 16 * 1024;
+constexpr std::uint64_t kMostLingerBytes = 2 * 1024 * 1024;
 
 constexpr const char* kJsonType = "application/json";
 
@@ -244,9 +248,15 @@ void HttpConnection::LingerThenClose() {
   if (discarded_ == 0) Deadline(kLingerDeadline);
   socket_.async_read_some(asio::buffer(discard_), [self = shared_from_this()](error_code ec, std::size_t n) {
     self->discarded_ += n;
-    if (ec || self->discarded_ >= kLingerBytes) return self->Close();
+    if (ec || self->discarded_ >= self->LingerBudget()) return self->Close();
     self->LingerThenClose();
   });
+}
+
+std::uint64_t HttpConnection::LingerBudget() const {
+  const auto declared = parser_ ? parser_->content_length() : boost::none;
+  if (!declared || *declared > kMostLingerBytes) return kLingerBytes;
+  return std::max(kLingerBytes, *declared + kLingerBytes);
 }
 
 void HttpConnection::Close() {

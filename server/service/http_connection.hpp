@@ -54,6 +54,7 @@ class HttpConnection : public Closable, public std::enable_shared_from_this<Http
   void Answer(HttpReply reply, bool close);
   void OnWritten(boost::system::error_code ec, bool close);
   void LingerThenClose();
+  std::uint64_t LingerBudget() const;
   void Close();
   void Deadline(std::chrono::steady_clock::duration after);
   void Log(int status) const;
@@ -70,7 +71,7 @@ class HttpConnection : public Closable, public std::enable_shared_from_this<Http
   bool keepAlive_ = false;
   boost::beast::http::response<boost::beast::http::string_body> response_;
   std::array<char, 4096> discard_{};
-  std::size_t discarded_ = 0;
+  std::uint64_t discarded_ = 0;
 };
 
 }  // namespace nf::lb
