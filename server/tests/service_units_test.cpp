@@ -47,6 +47,21 @@ TEST(Settings, DefaultsThenEnvironmentThenCommandLine) {
   EXPECT_EQ(both.settings->dbPath, "/x/lb.db");
 }
 
+TEST(Settings, ListsAddUpOnTheCommandLineAndReplaceTheEnvironment) {
+  auto r = ParseSettings({"--cors-origin", "https://a.example", "--cors-origin", "https://b.example,http://c:8080",
+                          "--trusted-proxy", "10.0.0.9"},
+                         Env({{"NUMFALL_LB_TRUSTED_PROXIES", "10.0.0.1,10.0.0.2"},
+                              {"NUMFALL_LB_CORS_ORIGINS", "https://env.example"}}));
+  ASSERT_TRUE(r.settings) << r.error;
+  EXPECT_EQ(r.settings->corsOrigins,
+            (std::vector<std::string>{"https://a.example", "https://b.example", "http://c:8080"}));
+  EXPECT_EQ(r.settings->trustedProxies, std::vector<std::string>{"10.0.0.9"});
+  auto env = ParseSettings({}, Env({{"NUMFALL_LB_TRUSTED_PROXIES", "10.0.0.1,10.0.0.2"}}));
+  ASSERT_TRUE(env.settings);
+  EXPECT_EQ(env.settings->trustedProxies, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
+  EXPECT_TRUE(env.settings->corsOrigins.empty()) << "no origin is allowed unless one is given";
+}
+
 TEST(Settings, EveryBadValueIsOneSentenceNamingTheOption) {
   struct Case {
     std::vector<std::string> args;
@@ -65,6 +80,12 @@ TEST(Settings, EveryBadValueIsOneSentenceNamingTheOption) {
       {{"--burst", "0"}, {}, "--burst"},
       {{"--threads", "0"}, {}, "--threads"},
       {{"--frobnicate"}, {}, "unknown option --frobnicate"},
+      {{"--cors-origin", "https://a.example,,https://b.example"}, {}, "--cors-origin"},
+      {{"--max-connections", "0"}, {}, "--max-connections"},
+      {{"--max-connections-per-address", "x"}, {}, "--max-connections-per-address"},
+      {{"--drain-timeout", "-1"}, {}, "--drain-timeout"},
+      {{"--request-timeout", "0"}, {}, "--request-timeout"},
+      {{"--registrations-per-hour", "-5"}, {}, "--registrations-per-hour"},
       {{}, {{"NUMFALL_LB_PORT", "high"}}, "NUMFALL_LB_PORT"},
       {{}, {{"NUMFALL_LB_RATE_LIMIT", "nan"}}, "NUMFALL_LB_RATE_LIMIT"},
   };
