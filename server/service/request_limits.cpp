@@ -18,7 +18,9 @@ RequestLimits::RequestLimits(const Settings& s)
     : byAddress_(s.rateLimit, s.burst),
       byToken_(s.rateLimit, s.burst),
       badTokens_(s.rateLimit, s.burst),
-      registrations_(s.registrationsPerHour / 3600.0, s.registrationsPerHour) {}
+      // A rate limit of 0 turns every limit off, this one too: tests and load runs
+      // register many players from one address.
+      registrations_(s.rateLimit > 0 ? s.registrationsPerHour / 3600.0 : 0.0, s.registrationsPerHour) {}
 
 std::optional<HttpReply> RequestLimits::BeforeBody(Endpoint endpoint, std::string_view client,
                                                    Clock::time_point now) {

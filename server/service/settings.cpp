@@ -173,8 +173,8 @@ const char* SettingsUsage() {
          "  --cors-origin O   a web page origin allowed to call from a browser, repeatable (NUMFALL_LB_CORS_ORIGINS)\n"
          "  --trusted-proxy A a proxy address whose X-Forwarded-For is believed, repeatable\n"
          "                    (NUMFALL_LB_TRUSTED_PROXIES)\n"
-         "  --max-connections N  open connections at most, the longest idle closed first (default 4096)\n"
-         "  --max-connections-per-address N  the same for one client address (default 64)\n"
+         "  --max-connections N  open connections at most, the longest idle closed first (default 8192)\n"
+         "  --max-connections-per-address N  the same for one client address (default 2048)\n"
          "  --request-timeout S  seconds from a request's first byte to its last (default 5)\n"
          "  --drain-timeout S on SIGTERM, seconds requests in progress may take (default 5)\n"
          "  --registrations-per-hour N  new names per client address per hour, 0 = off (default 30)\n";

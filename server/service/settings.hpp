@@ -21,11 +21,11 @@ struct Settings {
   bool accessLog = false;
   std::vector<std::string> corsOrigins;    // pages that may call from a browser; none by default
   std::vector<std::string> trustedProxies;  // peers whose X-Forwarded-For is believed
-  int maxConnections = 4096;
-  int maxConnectionsPerAddress = 64;        // a trusted proxy has no such cap
+  int maxConnections = 8192;
+  int maxConnectionsPerAddress = 2048;      // a trusted proxy has no such cap
   double requestSeconds = 5;                // from a request's first byte to its last
   double drainSeconds = 5;                  // on SIGTERM, how long requests in progress may take
-  double registrationsPerHour = 30;         // per client address; 0 = off
+  double registrationsPerHour = 30;         // per client address; 0 = off, as is rateLimit 0
 };
 
 struct SettingsResult {

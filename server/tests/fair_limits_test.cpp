@@ -80,7 +80,7 @@ TEST_P(FairLimits, ForwardedForIsBelievedFromTrustedProxiesOnly) {
 }
 
 TEST_P(FairLimits, NewNamesAreCappedPerAddressPerHour) {
-  StartServer({"--rate-limit", "0", "--registrations-per-hour", "2"});
+  StartServer({"--rate-limit", "100", "--registrations-per-hour", "2"});
   MustRegister("One");
   EXPECT_EQ(client_->Register("One").status, 409) << "a taken name is no new name";
   MustRegister("Two");
