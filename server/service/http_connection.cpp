@@ -34,7 +34,7 @@ constexpr std::size_t kBufferBytes = kMaxHeaderBytes + kMaxBodyBytes + 4096;
 // A request has its deadline (ConnectionContext::requestDeadline) from its first
 // byte to the last of its body: a client that drips bytes cannot keep it open for
 // longer, however steadily it sends.
-constexpr auto kKeepAliveIdle = seconds(2);
+constexpr std::chrono::steady_clock::duration kKeepAliveIdle = seconds(2);
 constexpr auto kWriteDeadline = seconds(5);
 // After a refusal the unread rest of the request is read and thrown away for a
 // moment, so that the close does not reset the connection before the client has
@@ -135,7 +135,9 @@ void HttpConnection::WaitForRequest(bool first) {
   phase_ = Phase::kIdle;
   context_.table.Waiting(*entry_);
   if (buffer_.size() > 0) return ReadHeader();  // pipelined: the next request is here already
-  Deadline(first ? context_.requestDeadline : std::min<std::chrono::steady_clock::duration>(kKeepAliveIdle, context_.requestDeadline));
+  // A new connection has the whole request deadline to start; a kept-alive one that
+  // has had its answer only the idle time.
+  Deadline(first ? context_.requestDeadline : std::min(kKeepAliveIdle, context_.requestDeadline));
   socket_.async_wait(asio::ip::tcp::socket::wait_read, [self = shared_from_this()](error_code ec) {
     if (ec || self->phase_ != Phase::kIdle) return;
     self->ReadHeader();
