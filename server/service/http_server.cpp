@@ -31,13 +31,20 @@ namespace {
 int EventLoopThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u)); }
 
 // Every connection is a descriptor; a soft limit of 1024 would cap the service
-// far below its own connection cap.
-void RaiseOpenFileLimit() {
+// far below its own connection cap. Where even the hard limit is lower than the
+// cap, the cap comes down to it, leaving room for the store and the listener:
+// connections refused by the system could not make room by closing idle ones.
+std::size_t ConnectionCap(int wanted) {
+  constexpr rlim_t kSpareDescriptors = 64;
   rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return static_cast<std::size_t>(wanted);
+  if (limit.rlim_cur < limit.rlim_max) {
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
+    getrlimit(RLIMIT_NOFILE, &limit);
   }
+  const rlim_t usable = limit.rlim_cur > 2 * kSpareDescriptors ? limit.rlim_cur - kSpareDescriptors : kSpareDescriptors;
+  return static_cast<std::size_t>(std::min<rlim_t>(usable, static_cast<rlim_t>(wanted)));
 }
 
 std::chrono::steady_clock::duration Seconds(double s) {
@@ -53,7 +60,7 @@ struct HttpServer::Impl {
   Impl(ScoreStore& store, const Settings& s)
       : settings(s),
         service(store, settings),
-        table({static_cast<std::size_t>(s.maxConnections), static_cast<std::size_t>(s.maxConnectionsPerAddress)}),
+        table({ConnectionCap(s.maxConnections), static_cast<std::size_t>(s.maxConnectionsPerAddress)}),
         workers(static_cast<std::size_t>(s.threads)),
         context{service, table, workers, settings.trustedProxies, draining, Seconds(s.requestSeconds), s.accessLog} {}
 
@@ -136,7 +143,6 @@ HttpServer::~HttpServer() {
 }
 
 int HttpServer::Bind() {
-  RaiseOpenFileLimit();
   error_code ec;
   const auto address = asio::ip::make_address(impl_->settings.bind, ec);
   if (ec) return -1;
