@@ -2,7 +2,6 @@
 #include "service/http_connection.hpp"
 
 #include <boost/asio/post.hpp>
-#include <boost/asio/executor_work_guard.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
@@ -205,14 +204,8 @@ void HttpConnection::Dispatch() {
   context_.table.Busy(*entry_);
   timer_.cancel();
   request_.body = std::move(parser_->get().body());
-  // The work guard keeps the event loop running until the reply is back, so a
-  // stopping server still answers a request that a worker has in hand.
-  asio::post(context_.workers, [self = shared_from_this(), guard = asio::make_work_guard(socket_.get_executor())] {
-    HttpReply reply = self->context_.service.Serve(self->request_);
-    asio::post(guard.get_executor(), [self, reply = std::move(reply)]() mutable {
-      self->Answer(std::move(reply), !self->keepAlive_ || self->context_.draining);
-    });
-  });
+  HttpReply reply = context_.service.Serve(request_);
+  Answer(std::move(reply), !keepAlive_ || context_.draining);
 }
 
 void HttpConnection::Answer(HttpReply reply, bool close) {

@@ -1,13 +1,12 @@
 // One client connection on Boost.Beast: reads a request under a whole-request
-// deadline, refuses from the headers alone what it can, hands the rest to a worker
-// and writes the reply; requests on one connection are answered in order.
+// deadline, refuses from the headers alone what it can, runs the endpoint and
+// writes the reply; requests on one connection are answered in order.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -23,7 +22,6 @@ namespace nf::lb {
 struct ConnectionContext {
   RequestService& service;
   ConnectionTable& table;
-  boost::asio::thread_pool& workers;
   const std::vector<std::string>& trustedProxies;
   std::atomic<bool>& draining;
   std::chrono::steady_clock::duration requestDeadline;  // from the first byte to the last
@@ -35,7 +33,7 @@ class HttpConnection : public Closable, public std::enable_shared_from_this<Http
   HttpConnection(boost::asio::ip::tcp::socket socket, ConnectionContext& context);
   ~HttpConnection() override;
 
-  // Each may be called from any thread; the work runs on the connection's strand.
+  // Each may be called from any thread; the work runs on the connection's loop.
   void Start();
   void CloseSoon() override;
   // For a stopping server: the reply in progress, if any, says Connection: close.

@@ -1,6 +1,7 @@
-// The service's HTTP side on Boost.Beast over Asio: a few event-loop threads carry
-// every connection, and a pool of workers runs the endpoints, whose store calls
-// may block; a slow or hostile client holds a few kilobytes, never a thread.
+// The service's HTTP side on Boost.Beast over Asio: one event loop per thread, each
+// carrying its share of the connections and running their endpoints; a slow or
+// hostile client holds a few kilobytes, never a thread, and only a store call
+// holds a loop.
 #include "service/http_server.hpp"
 
 #include <algorithm>
@@ -8,8 +9,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -25,10 +25,6 @@ using asio::ip::tcp;
 using boost::system::error_code;
 
 namespace {
-
-// Parsing and writing are light next to the store, so a few loops serve thousands
-// of connections; the rest of the machine is left to the workers and the store.
-int EventLoopThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u)); }
 
 // Every connection is a descriptor; a soft limit of 1024 would cap the service
 // far below its own connection cap. Where even the hard limit is lower than the
@@ -51,6 +47,12 @@ std::chrono::steady_clock::duration Seconds(double s) {
   return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
 }
 
+std::vector<std::unique_ptr<asio::io_context>> MakeLoops(int count) {
+  std::vector<std::unique_ptr<asio::io_context>> loops;
+  for (int i = 0; i < count; ++i) loops.push_back(std::make_unique<asio::io_context>(1));
+  return loops;
+}
+
 constexpr auto kDrainPoll = std::chrono::milliseconds(20);
 constexpr auto kAcceptRetry = std::chrono::milliseconds(50);
 
@@ -61,8 +63,10 @@ struct HttpServer::Impl {
       : settings(s),
         service(store, settings),
         table({ConnectionCap(s.maxConnections), static_cast<std::size_t>(s.maxConnectionsPerAddress)}),
-        workers(static_cast<std::size_t>(s.threads)),
-        context{service, table, workers, settings.trustedProxies, draining, Seconds(s.requestSeconds), s.accessLog} {}
+        context{service, table, settings.trustedProxies, draining, Seconds(s.requestSeconds), s.accessLog},
+        loops(MakeLoops(s.threads)) {
+    for (auto& loop : loops) keepRunning.push_back(asio::make_work_guard(*loop));
+  }
 
   void Accept();
   void BeginDrain();
@@ -72,22 +76,28 @@ struct HttpServer::Impl {
   Settings settings;
   RequestService service;
   ConnectionTable table;
-  asio::io_context io;
-  asio::thread_pool workers;
-  // The acceptor and the drain run on one strand, as the loops are several.
-  asio::strand<asio::io_context::executor_type> control{asio::make_strand(io)};
-  tcp::acceptor acceptor{control};
-  asio::steady_timer acceptRetry{control};
-  asio::steady_timer drainDeadline{control};
-  asio::steady_timer drainPoll{control};
   std::atomic<bool> draining{false};
+  // Declared before the loops, so that connections still queued on them when they
+  // go can leave the table through it.
+  ConnectionContext context;
+  // Each loop is run by one thread, so nothing on it needs a strand; the first also
+  // runs the acceptor and the drain. A loop with no connections would end at once,
+  // so each is held running until the drain is over.
+  std::vector<std::unique_ptr<asio::io_context>> loops;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
+  std::size_t nextLoop = 0;
+  asio::io_context& control() { return *loops.front(); }
+  tcp::acceptor acceptor{control()};
+  asio::steady_timer acceptRetry{control()};
+  asio::steady_timer drainDeadline{control()};
+  asio::steady_timer drainPoll{control()};
   std::atomic<bool> running{false};
   std::atomic<bool> stopRequested{false};
-  ConnectionContext context;
 };
 
 void HttpServer::Impl::Accept() {
-  acceptor.async_accept(asio::make_strand(io), [this](error_code ec, tcp::socket socket) {
+  asio::io_context& loop = *loops[nextLoop++ % loops.size()];
+  acceptor.async_accept(loop, [this](error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
     if (ec) {
       // Out of descriptors, most likely: the connections that hold them are
@@ -105,8 +115,8 @@ void HttpServer::Impl::Accept() {
 
 // Stops accepting, lets idle connections go at once and requests in progress finish
 // (their replies say Connection: close), and after the drain time closes what is
-// left. A request a worker has in hand is still answered, or at least completed in
-// the store, before the process goes on to close the store.
+// left. A request whose endpoint is running is still answered, or at least
+// completed in the store, before the process goes on to close the store.
 void HttpServer::Impl::BeginDrain() {
   draining = true;
   error_code ignored;
@@ -123,6 +133,7 @@ void HttpServer::Impl::BeginDrain() {
 void HttpServer::Impl::WaitForConnectionsToEnd() {
   if (table.Size() == 0) {
     drainDeadline.cancel();
+    for (auto& guard : keepRunning) guard.reset();
     return;
   }
   drainPoll.expires_after(kDrainPoll);
@@ -138,9 +149,7 @@ void HttpServer::Impl::CloseEverything() {
 HttpServer::HttpServer(ScoreStore& store, const Settings& settings)
     : impl_(std::make_unique<Impl>(store, settings)) {}
 
-HttpServer::~HttpServer() {
-  impl_->workers.join();
-}
+HttpServer::~HttpServer() = default;
 
 int HttpServer::Bind() {
   error_code ec;
@@ -162,18 +171,17 @@ bool HttpServer::Run() {
   if (!impl_->acceptor.is_open()) return false;
   impl_->running = true;
   impl_->Accept();
-  std::vector<std::thread> loops;
-  for (int i = 1; i < EventLoopThreads(); ++i) loops.emplace_back([this] { impl_->io.run(); });
-  impl_->io.run();
-  for (auto& t : loops) t.join();
-  impl_->workers.join();
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < impl_->loops.size(); ++i) threads.emplace_back([this, i] { impl_->loops[i]->run(); });
+  impl_->control().run();
+  for (auto& t : threads) t.join();
   impl_->running = false;
   return true;
 }
 
 void HttpServer::Stop() {
   if (impl_->stopRequested.exchange(true)) return;
-  asio::post(impl_->control, [this] { impl_->BeginDrain(); });
+  asio::post(impl_->control(), [this] { impl_->BeginDrain(); });
 }
 
 bool HttpServer::Running() const { return impl_->running; }

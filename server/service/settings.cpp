@@ -168,7 +168,7 @@ const char* SettingsUsage() {
          "  --store URL       sqlite, or redis://HOST:PORT[/DB] (NUMFALL_LB_STORE, default sqlite)\n"
          "  --rate-limit R    requests per second per address, 0 = off (NUMFALL_LB_RATE_LIMIT, default 20)\n"
          "  --burst B         requests at once before the limit applies (NUMFALL_LB_BURST, default 60)\n"
-         "  --threads N       worker threads (NUMFALL_LB_THREADS, default 16)\n"
+         "  --threads N       event-loop threads (NUMFALL_LB_THREADS, default 16)\n"
          "  --access-log      one line per request on stderr (NUMFALL_LB_ACCESS_LOG=1)\n"
          "  --cors-origin O   a web page origin allowed to call from a browser, repeatable (NUMFALL_LB_CORS_ORIGINS)\n"
          "  --trusted-proxy A a proxy address whose X-Forwarded-For is believed, repeatable\n"
