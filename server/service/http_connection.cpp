@@ -6,6 +6,7 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "protocol/endpoints.hpp"
@@ -248,10 +249,15 @@ void HttpConnection::LingerThenClose() {
   });
 }
 
+// Read from the header field itself: after a refusal the parser may have stopped
+// before it took the length in.
 std::uint64_t HttpConnection::LingerBudget() const {
-  const auto declared = parser_ ? parser_->content_length() : boost::none;
-  if (!declared || *declared > kMostLingerBytes) return kLingerBytes;
-  return std::max(kLingerBytes, *declared + kLingerBytes);
+  if (!parser_) return kLingerBytes;
+  const auto field = parser_->get()[http::field::content_length];
+  std::uint64_t declared = 0;
+  const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), declared);
+  if (ec != std::errc() || end != field.data() + field.size() || declared > kMostLingerBytes) return kLingerBytes;
+  return std::max(kLingerBytes, declared + kLingerBytes);
 }
 
 void HttpConnection::Close() {
