@@ -2,6 +2,7 @@
 // never come or never end, bytes dripped one at a time, smuggled requests behind a
 // refusal, crowds of idle connections and a stop while one of them lingers. Each
 // attack is bounded, and after each one an honest client is still answered.
+#include <cerrno>
 #include <chrono>
 #include <poll.h>
 #include <thread>
