@@ -9,7 +9,7 @@ packages=(
   libbox2d-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core jq
-  libcpp-httplib-dev nlohmann-json3-dev libhiredis-dev libssl-dev redis-server
+  libcpp-httplib-dev nlohmann-json3-dev libhiredis-dev libssl-dev redis-server libboost-dev python3
   haproxy openssl curl
 )
 

@@ -15,12 +15,14 @@ enum class ErrorCode {
   kInvalidLimit,      // 400: limit is not a whole number in 1..kMaxTopLimit
   kBadToken,          // 401: no player has that name and token
   kUnknownPlayer,     // 404: no player has that name (rank look-up)
+  kOriginNotAllowed,  // 403: a cross-origin request from an origin not on the list
   kNotFound,          // 404: no such path
   kMethodNotAllowed,  // 405: the path exists but not for this method
   kNameTaken,         // 409: the name (ignoring case) belongs to another player
   kLengthRequired,    // 411: a body without Content-Length (or sent chunked)
   kBodyTooLarge,      // 413: the body is larger than kMaxBodyBytes
-  kRateLimited,       // 429: too many requests from this address; see Retry-After
+  kRateLimited,       // 429: too many requests from this address or player; see Retry-After
+  kHeadersTooLarge,   // 431: too many header fields, or too many header bytes
   kInternal,          // 500: the server failed; nothing was changed
   kStoreUnavailable,  // 503: the store cannot be reached; nothing was changed
   kUnreachable,       // client only: no answer (refused, timed out, bad address)

@@ -12,12 +12,15 @@ namespace nf::lb {
 inline constexpr std::size_t kMaxNameLength = 16;
 
 // Trims ASCII white space from both ends; the result must be 1 to kMaxNameLength
-// printable ASCII characters (space to '~'). ASCII only, because uniqueness ignores
-// case and look-alike letters from other scripts would let one player pose as
-// another. Returns nothing when the name breaks a rule.
+// ASCII letters and digits, with single separators (space, '.', '-', '_') between
+// them. A name is shown to every player, so nothing in it may read as markup or a
+// path, and ASCII only, because look-alike letters from other scripts would let one
+// player pose as another. Returns nothing when the name breaks a rule.
 std::optional<std::string> CleanName(std::string_view raw);
 
-// The key that makes names unique ignoring case: the clean name in lower case.
+// The key that makes names unique: the clean name with case, look-alike characters
+// (l, I, i and 1; O and 0) and the kind of separator folded away, so "AnI" and
+// "Anl", or "B0b" and "Bob", are the same player.
 std::string NameKey(std::string_view cleanName);
 
 }  // namespace nf::lb

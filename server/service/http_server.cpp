@@ -1,223 +1,189 @@
-// The service's HTTP wiring on cpp-httplib: a table of routes, 405 for the wrong
-// method, the rate limit before any work, and a JSON body on every error.
+// The service's HTTP side on Boost.Beast over Asio: one event loop per thread, each
+// carrying its share of the connections and running their endpoints; a slow or
+// hostile client holds a few kilobytes, never a thread, and only a store call
+// holds a loop.
 #include "service/http_server.hpp"
 
-#include <array>
-#include <cstdio>
-#include <httplib.h>
-#include <optional>
-#include <sys/socket.h>
+#include <algorithm>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
 
-#include "protocol/endpoints.hpp"
-#include "service/rate_limiter.hpp"
-#include "service/routes.hpp"
+#include "service/connection_table.hpp"
+#include "service/http_connection.hpp"
+#include "service/request_service.hpp"
 
 namespace nf::lb {
 
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using boost::system::error_code;
+
 namespace {
 
-constexpr const char* kJsonType = "application/json";
-
-using Handler = HttpReply (*)(ScoreStore&, const httplib::Request&);
-
-std::optional<std::string_view> Param(const httplib::Request& req, const char* key) {
-  auto it = req.params.find(key);
-  if (it == req.params.end()) return std::nullopt;
-  return std::string_view(it->second);
-}
-
-struct Route {
-  const char* path;
-  const char* method;
-  Handler handler;
-};
-
-const std::array<Route, 5> kRoutes{{
-    {path::kHealth, "GET", [](ScoreStore& s, const httplib::Request&) { return HandleHealth(s); }},
-    {path::kPlayers, "POST",
-     [](ScoreStore& s, const httplib::Request& r) { return HandleRegister(s, r.body); }},
-    {path::kScores, "POST",
-     [](ScoreStore& s, const httplib::Request& r) { return HandleSubmit(s, r.body); }},
-    {path::kTop, "GET",
-     [](ScoreStore& s, const httplib::Request& r) { return HandleTop(s, Param(r, "limit")); }},
-    {path::kRank, "GET",
-     [](ScoreStore& s, const httplib::Request& r) { return HandleRank(s, Param(r, "name")); }},
-}};
-
-using Install = httplib::Server& (httplib::Server::*)(const std::string&, httplib::Server::Handler);
-
-struct Method {
-  const char* name;
-  Install install;
-};
-
-const std::array<Method, 6> kMethods{{
-    {"GET", static_cast<Install>(&httplib::Server::Get)},
-    {"OPTIONS", static_cast<Install>(&httplib::Server::Options)},
-    {"POST", static_cast<Install>(&httplib::Server::Post)},
-    {"PUT", static_cast<Install>(&httplib::Server::Put)},
-    {"PATCH", static_cast<Install>(&httplib::Server::Patch)},
-    {"DELETE", static_cast<Install>(&httplib::Server::Delete)},
-}};
-
-const Route* FindRoute(std::string_view path, std::string_view method) {
-  for (const Route& r : kRoutes) {
-    if (path == r.path && method == r.method) return &r;
+// Every connection is a descriptor; a soft limit of 1024 would cap the service
+// far below its own connection cap. Where even the hard limit is lower than the
+// cap, the cap comes down to it, leaving room for the store and the listener:
+// connections refused by the system could not make room by closing idle ones.
+std::size_t ConnectionCap(int wanted) {
+  constexpr rlim_t kSpareDescriptors = 64;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return static_cast<std::size_t>(wanted);
+  if (limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    getrlimit(RLIMIT_NOFILE, &limit);
   }
-  return nullptr;
+  const rlim_t usable = limit.rlim_cur > 2 * kSpareDescriptors ? limit.rlim_cur - kSpareDescriptors : kSpareDescriptors;
+  return static_cast<std::size_t>(std::min<rlim_t>(usable, static_cast<rlim_t>(wanted)));
 }
 
-std::string AllowedMethods(std::string_view path) {
-  std::string allow;
-  for (const Route& r : kRoutes) {
-    if (path != r.path) continue;
-    if (!allow.empty()) allow += ", ";
-    allow += r.method;
-  }
-  return allow;
+std::chrono::steady_clock::duration Seconds(double s) {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
 }
 
-void Write(httplib::Response& res, const HttpReply& reply) {
-  res.status = reply.status;
-  res.set_content(reply.body, kJsonType);
-  if (reply.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(reply.retryAfterSeconds));
+std::vector<std::unique_ptr<asio::io_context>> MakeLoops(int count) {
+  std::vector<std::unique_ptr<asio::io_context>> loops;
+  for (int i = 0; i < count; ++i) loops.push_back(std::make_unique<asio::io_context>(1));
+  return loops;
 }
 
-// Errors httplib answers itself (no route, body too large, unreadable request) come
-// here with an empty body; ours already carry one.
-void FillError(const httplib::Request&, httplib::Response& res) {
-  if (!res.body.empty()) return;
-  const ErrorCode code = res.status == 404   ? ErrorCode::kNotFound
-                         : res.status == 413 ? ErrorCode::kBodyTooLarge
-                                             : ErrorCode::kBadRequest;
-  const int status = res.status;
-  Write(res, ErrorHttpReply(code));
-  res.status = status;
-}
-
-// A path is what the client sent; keep it to one printable line in the log.
-std::string Printable(std::string_view text) {
-  std::string out(text.substr(0, 80));
-  for (char& c : out) {
-    if (c < ' ' || c > '~') c = '?';
-  }
-  return out;
-}
-
-// Bodies and query strings never reach the log: they carry tokens and names.
-void LogRequest(const httplib::Request& req, const httplib::Response& res) {
-  std::fprintf(stderr, "numfall-leaderboard: %s %s %s %d\n", req.remote_addr.c_str(),
-               Printable(req.method).c_str(), Printable(req.path).c_str(), res.status);
-}
+constexpr auto kDrainPoll = std::chrono::milliseconds(20);
+constexpr auto kAcceptRetry = std::chrono::milliseconds(50);
 
 }  // namespace
 
 struct HttpServer::Impl {
-  Impl(ScoreStore& s, const Settings& st) : store(s), settings(st), limiter(st.rateLimit, st.burst) {}
+  Impl(ScoreStore& store, const Settings& s)
+      : settings(s),
+        service(store, settings),
+        table({ConnectionCap(s.maxConnections), static_cast<std::size_t>(s.maxConnectionsPerAddress)}),
+        context{service, table, settings.trustedProxies, draining, Seconds(s.requestSeconds), s.accessLog},
+        loops(MakeLoops(s.threads)) {
+    for (auto& loop : loops) keepRunning.push_back(asio::make_work_guard(*loop));
+  }
 
-  void InstallRoutes();
-  void InstallLimits();
-  std::optional<HttpReply> Refusal(const httplib::Request& req);
+  void Accept();
+  void BeginDrain();
+  void WaitForConnectionsToEnd();
+  void CloseEverything();
 
-  ScoreStore& store;
   Settings settings;
-  RateLimiter limiter;
-  httplib::Server http;
-  int listenSocket = -1;
+  RequestService service;
+  ConnectionTable table;
+  std::atomic<bool> draining{false};
+  // Declared before the loops, so that connections still queued on them when they
+  // go can leave the table through it.
+  ConnectionContext context;
+  // Each loop is run by one thread, so nothing on it needs a strand; the first also
+  // runs the acceptor and the drain. A loop with no connections would end at once,
+  // so each is held running until the drain is over.
+  std::vector<std::unique_ptr<asio::io_context>> loops;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
+  std::size_t nextLoop = 0;
+  asio::io_context& control() { return *loops.front(); }
+  tcp::acceptor acceptor{control()};
+  asio::steady_timer acceptRetry{control()};
+  asio::steady_timer drainDeadline{control()};
+  asio::steady_timer drainPoll{control()};
+  std::atomic<bool> running{false};
+  std::atomic<bool> stopRequested{false};
 };
 
-void HttpServer::Impl::InstallRoutes() {
-  for (const Route& route : kRoutes) {
-    if (FindRoute(route.path, route.method) != &route) continue;  // first route of a path only
-    for (const Method& m : kMethods) {
-      if (const Route* r = FindRoute(route.path, m.name); r != nullptr) {
-        (http.*m.install)(route.path, [this, r](const httplib::Request& req, httplib::Response& res) {
-          Write(res, r->handler(store, req));
-        });
-      } else {
-        (http.*m.install)(route.path, [path = route.path](const httplib::Request&, httplib::Response& res) {
-          Write(res, ErrorHttpReply(ErrorCode::kMethodNotAllowed));
-          res.set_header("Allow", AllowedMethods(path));
-        });
-      }
+void HttpServer::Impl::Accept() {
+  asio::io_context& loop = *loops[nextLoop++ % loops.size()];
+  acceptor.async_accept(loop, [this](error_code ec, tcp::socket socket) {
+    if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+    if (ec) {
+      // Out of descriptors, most likely: the connections that hold them are
+      // closing, so accepting resumes in a moment.
+      acceptRetry.expires_after(kAcceptRetry);
+      acceptRetry.async_wait([this](error_code e) {
+        if (!e) Accept();
+      });
+      return;
     }
-  }
+    std::make_shared<HttpConnection>(std::move(socket), context)->Start();
+    Accept();
+  });
 }
 
-// Decided from the request line and headers alone, before any body is read: the
-// rate limit, and bodies whose size is not declared up front. The packaged library
-// caps only bodies with a Content-Length; a chunked one it would read whole.
-std::optional<HttpReply> HttpServer::Impl::Refusal(const httplib::Request& req) {
-  const auto decision = limiter.Take(req.remote_addr, RateLimiter::Clock::now());
-  if (!decision.allowed) {
-    HttpReply reply = ErrorHttpReply(ErrorCode::kRateLimited);
-    reply.retryAfterSeconds = decision.retryAfterSeconds;
-    return reply;
-  }
-  const bool sendsBody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH";
-  if (req.has_header("Transfer-Encoding") || (sendsBody && !req.has_header("Content-Length"))) {
-    return ErrorHttpReply(ErrorCode::kLengthRequired);
-  }
-  return std::nullopt;
+// Stops accepting, lets idle connections go at once and requests in progress finish
+// (their replies say Connection: close), and after the drain time closes what is
+// left. A request whose endpoint is running is still answered, or at least
+// completed in the store, before the process goes on to close the store.
+void HttpServer::Impl::BeginDrain() {
+  draining = true;
+  error_code ignored;
+  acceptor.close(ignored);
+  acceptRetry.cancel();
+  for (auto& c : table.All()) c->CloseWhenIdle();
+  drainDeadline.expires_after(Seconds(settings.drainSeconds));
+  drainDeadline.async_wait([this](error_code ec) {
+    if (!ec) CloseEverything();
+  });
+  WaitForConnectionsToEnd();
 }
 
-void HttpServer::Impl::InstallLimits() {
-  // httplib's default sets SO_REUSEPORT, which lets a second server bind the same
-  // port and quietly take half the requests; SO_REUSEADDR only allows a restart
-  // while old connections linger.
-  http.set_socket_options([this](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    listenSocket = sock;
+void HttpServer::Impl::WaitForConnectionsToEnd() {
+  if (table.Size() == 0) {
+    drainDeadline.cancel();
+    for (auto& guard : keepRunning) guard.reset();
+    return;
+  }
+  drainPoll.expires_after(kDrainPoll);
+  drainPoll.async_wait([this](error_code ec) {
+    if (!ec) WaitForConnectionsToEnd();
   });
-  http.set_payload_max_length(kMaxBodyBytes);
-  // Small replies written in pieces would otherwise wait on the peer's delayed ACK.
-  http.set_tcp_nodelay(true);
-  http.set_read_timeout(5, 0);
-  http.set_write_timeout(5, 0);
-  http.set_keep_alive_timeout(2);
-  http.set_keep_alive_max_count(1000);
-  const int threads = settings.threads;
-  http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    const auto refusal = Refusal(req);
-    if (!refusal) return httplib::Server::HandlerResponse::Unhandled;
-    Write(res, *refusal);
-    // The body of a refused request is never read, so the client is told to close.
-    // One that does not finds the unread body taken as its next request, which
-    // meets the same checks.
-    res.set_header("Connection", "close");
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  http.set_error_handler(FillError);
-  http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    Write(res, ErrorHttpReply(ErrorCode::kInternal));
-  });
-  if (settings.accessLog) http.set_logger(LogRequest);
+}
+
+void HttpServer::Impl::CloseEverything() {
+  for (auto& c : table.All()) c->CloseSoon();
 }
 
 HttpServer::HttpServer(ScoreStore& store, const Settings& settings)
-    : impl_(std::make_unique<Impl>(store, settings)) {
-  impl_->InstallRoutes();
-  impl_->InstallLimits();
-}
+    : impl_(std::make_unique<Impl>(store, settings)) {}
 
 HttpServer::~HttpServer() = default;
 
 int HttpServer::Bind() {
-  const Settings& s = impl_->settings;
-  const int port = s.port == 0 ? impl_->http.bind_to_any_port(s.bind)
-                               : (impl_->http.bind_to_port(s.bind, s.port) ? s.port : -1);
-  // The packaged library listens with a backlog of 5, so clients that connect
-  // together overflow it and stall; listening again on the bound socket raises it.
-  if (port > 0 && impl_->listenSocket >= 0) ::listen(impl_->listenSocket, SOMAXCONN);
-  return port;
+  error_code ec;
+  const auto address = asio::ip::make_address(impl_->settings.bind, ec);
+  if (ec) return -1;
+  tcp::acceptor& a = impl_->acceptor;
+  const tcp::endpoint endpoint(address, static_cast<unsigned short>(impl_->settings.port));
+  // SO_REUSEADDR allows a restart while old connections linger; SO_REUSEPORT, which
+  // would let a second server take half the requests, stays off.
+  if (a.open(endpoint.protocol(), ec) || a.set_option(tcp::acceptor::reuse_address(true), ec) ||
+      a.bind(endpoint, ec) || a.listen(asio::socket_base::max_listen_connections, ec)) {
+    a.close(ec);
+    return -1;
+  }
+  return a.local_endpoint(ec).port();
 }
 
-bool HttpServer::Run() { return impl_->http.listen_after_bind(); }
+bool HttpServer::Run() {
+  if (!impl_->acceptor.is_open()) return false;
+  impl_->running = true;
+  impl_->Accept();
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < impl_->loops.size(); ++i) threads.emplace_back([this, i] { impl_->loops[i]->run(); });
+  impl_->control().run();
+  for (auto& t : threads) t.join();
+  impl_->running = false;
+  return true;
+}
 
-void HttpServer::Stop() { impl_->http.stop(); }
+void HttpServer::Stop() {
+  if (impl_->stopRequested.exchange(true)) return;
+  asio::post(impl_->control(), [this] { impl_->BeginDrain(); });
+}
 
-bool HttpServer::Running() const { return impl_->http.is_running(); }
+bool HttpServer::Running() const { return impl_->running; }
 
 }  // namespace nf::lb

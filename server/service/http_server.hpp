@@ -1,5 +1,5 @@
-// The HTTP side of the service: routes, the rate limit, size limits, JSON errors for
-// everything HTTP itself refuses, and a stop that is safe from another thread.
+// The HTTP side of the service: connections, their limits and deadlines, JSON errors
+// for everything HTTP itself refuses, and a stop that drains, safe from any thread.
 #pragma once
 
 #include <atomic>
@@ -22,8 +22,9 @@ class HttpServer {
   int Bind();
   // Serves until Stop(); returns false if serving could not start.
   bool Run();
-  // Callable from any thread; it has an effect only once Run is serving (Running),
-  // so a stop that may come early is repeated until Run returns.
+  // Callable from any thread, any number of times, before or during Run: stops
+  // accepting, lets requests in progress finish for at most the drain time
+  // (Settings::drainSeconds), closes what is left, and makes Run return.
   void Stop();
   bool Running() const;
 

@@ -1,7 +1,6 @@
 // numfall-leaderboard: reads the settings, opens the store, serves until SIGTERM or
-// SIGINT, then stops accepting, finishes the requests in flight and exits 0.
+// SIGINT, then stops accepting, drains the requests in flight and exits 0.
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -54,21 +53,15 @@ int Serve(const Settings& settings, const sigset_t& stopSignals) {
               Describe(settings).c_str());
   std::fflush(stdout);
 
-  // A signal may land before Run has started serving, when a stop does nothing yet,
-  // so the waiter repeats it until Run has returned.
-  std::atomic<bool> finished{false};
+  // A stop may come before Run has started; it takes effect as Run begins.
   std::atomic<bool> signalled{false};
   std::thread waiter([&] {
     int sig = 0;
     sigwait(&stopSignals, &sig);
     signalled = true;
-    while (!finished) {
-      server.Stop();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    server.Stop();
   });
   const bool served = server.Run();
-  finished = true;
   if (!signalled) pthread_kill(waiter.native_handle(), SIGTERM);
   waiter.join();
   if (!served && !signalled) {

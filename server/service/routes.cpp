@@ -12,7 +12,7 @@ namespace {
 
 template <class Reply>
 HttpReply Json(int status, const Reply& reply) {
-  return HttpReply{status, ToJson(reply)};
+  return HttpReply{status, ToJson(reply), 0, {}};
 }
 
 // The store's own message goes to the operator's log; the client gets only the code.

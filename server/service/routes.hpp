@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "service/score_store.hpp"
 
@@ -14,6 +16,7 @@ struct HttpReply {
   int status = 200;
   std::string body;
   int retryAfterSeconds = 0;  // sent as Retry-After when set
+  std::vector<std::pair<std::string, std::string>> headers;  // any others (Allow, CORS)
 };
 
 HttpReply ErrorHttpReply(ErrorCode code);

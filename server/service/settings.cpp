@@ -2,6 +2,7 @@
 // and its parser, applied first from the environment and then from the command line.
 #include "service/settings.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -36,9 +37,23 @@ struct Option {
   const char* env;
   bool takesValue;
   Apply apply;
+  // A list: each value adds comma-separated items; an empty value empties it, which
+  // is how the command line replaces what the environment gave.
+  bool list = false;
 };
 
-const std::array<Option, 8> kOptions{{
+const char* AddItems(std::vector<std::string>& list, const std::string& value) {
+  if (value.empty()) return list.clear(), "";
+  for (std::size_t start = 0; start <= value.size();) {
+    const std::size_t comma = std::min(value.find(',', start), value.size());
+    if (comma == start) return "must not have an empty item";
+    list.push_back(value.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return "";
+}
+
+const std::array<Option, 15> kOptions{{
     {"--port", "NUMFALL_LB_PORT", true,
      [](Settings& s, const std::string& v) {
        return ToInt(v, 0, 65535, s.port) ? "" : "must be a port number from 0 to 65535";
@@ -82,6 +97,30 @@ const std::array<Option, 8> kOptions{{
      [](Settings& s, const std::string& v) {
        return ToBool(v, s.accessLog) ? "" : "must be 1 or 0";
      }},
+    {"--cors-origin", "NUMFALL_LB_CORS_ORIGINS", true,
+     [](Settings& s, const std::string& v) { return AddItems(s.corsOrigins, v); }, true},
+    {"--trusted-proxy", "NUMFALL_LB_TRUSTED_PROXIES", true,
+     [](Settings& s, const std::string& v) { return AddItems(s.trustedProxies, v); }, true},
+    {"--max-connections", "NUMFALL_LB_MAX_CONNECTIONS", true,
+     [](Settings& s, const std::string& v) {
+       return ToInt(v, 1, 1000000, s.maxConnections) ? "" : "must be a number of connections, 1 or more";
+     }},
+    {"--max-connections-per-address", "NUMFALL_LB_MAX_CONNECTIONS_PER_ADDRESS", true,
+     [](Settings& s, const std::string& v) {
+       return ToInt(v, 1, 1000000, s.maxConnectionsPerAddress) ? "" : "must be a number of connections, 1 or more";
+     }},
+    {"--request-timeout", "NUMFALL_LB_REQUEST_TIMEOUT", true,
+     [](Settings& s, const std::string& v) {
+       return ToNumber(v, 0.1, 3600, s.requestSeconds) ? "" : "must be a number of seconds from 0.1 to 3600";
+     }},
+    {"--drain-timeout", "NUMFALL_LB_DRAIN_TIMEOUT", true,
+     [](Settings& s, const std::string& v) {
+       return ToNumber(v, 0, 3600, s.drainSeconds) ? "" : "must be a number of seconds from 0 to 3600";
+     }},
+    {"--registrations-per-hour", "NUMFALL_LB_REGISTRATIONS_PER_HOUR", true,
+     [](Settings& s, const std::string& v) {
+       return ToNumber(v, 0, 1e9, s.registrationsPerHour) ? "" : "must be a number of registrations, 0 or more";
+     }},
 }};
 
 const Option* FindOption(const std::string& flag) {
@@ -114,10 +153,15 @@ SettingsResult ParseSettings(const std::vector<std::string>& args, const EnvLook
       return Error(std::string(o.env) + " " + why + ".");
     }
   }
+  std::vector<const Option*> listsGiven;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") return SettingsResult{std::nullopt, "", true};
     const Option* o = FindOption(args[i]);
     if (o == nullptr) return Error("unknown option " + args[i] + " (try --help).");
+    if (o->list && std::find(listsGiven.begin(), listsGiven.end(), o) == listsGiven.end()) {
+      listsGiven.push_back(o);
+      o->apply(s, "");
+    }
     std::string value = "1";
     if (o->takesValue) {
       if (i + 1 >= args.size()) return Error(args[i] + " needs a value.");
@@ -141,8 +185,16 @@ const char* SettingsUsage() {
          "                    the ACL user in NUMFALL_LB_REDIS_USER\n"
          "  --rate-limit R    requests per second per address, 0 = off (NUMFALL_LB_RATE_LIMIT, default 20)\n"
          "  --burst B         requests at once before the limit applies (NUMFALL_LB_BURST, default 60)\n"
-         "  --threads N       worker threads (NUMFALL_LB_THREADS, default 16)\n"
-         "  --access-log      one line per request on stderr (NUMFALL_LB_ACCESS_LOG=1)\n";
+         "  --threads N       event-loop threads (NUMFALL_LB_THREADS, default 16)\n"
+         "  --access-log      one line per request on stderr (NUMFALL_LB_ACCESS_LOG=1)\n"
+         "  --cors-origin O   a web page origin allowed to call from a browser, repeatable (NUMFALL_LB_CORS_ORIGINS)\n"
+         "  --trusted-proxy A a proxy address whose X-Forwarded-For is believed, repeatable\n"
+         "                    (NUMFALL_LB_TRUSTED_PROXIES)\n"
+         "  --max-connections N  open connections at most, the longest idle closed first (default 8192)\n"
+         "  --max-connections-per-address N  the same for one client address (default 2048)\n"
+         "  --request-timeout S  seconds from a request's first byte to its last (default 5)\n"
+         "  --drain-timeout S on SIGTERM, seconds requests in progress may take (default 5)\n"
+         "  --registrations-per-hour N  new names per client address per hour, 0 = off (default 30)\n";
 }
 
 }  // namespace nf::lb

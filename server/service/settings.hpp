@@ -19,6 +19,13 @@ struct Settings {
   double burst = 60;
   int threads = 16;
   bool accessLog = false;
+  std::vector<std::string> corsOrigins;    // pages that may call from a browser; none by default
+  std::vector<std::string> trustedProxies;  // peers whose X-Forwarded-For is believed
+  int maxConnections = 8192;
+  int maxConnectionsPerAddress = 2048;      // a trusted proxy has no such cap
+  double requestSeconds = 5;                // from a request's first byte to its last
+  double drainSeconds = 5;                  // on SIGTERM, how long requests in progress may take
+  double registrationsPerHour = 30;         // per client address; 0 = off, as is rateLimit 0
 };
 
 struct SettingsResult {

@@ -3,144 +3,16 @@
 // for both stores. Every refusal is also checked to have changed nothing.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <cstdio>
-#include <cstdlib>
-#include <httplib.h>
-#include <netinet/in.h>
 #include <random>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
-#include "client/leaderboard_client.hpp"
-#include "protocol/endpoints.hpp"
-#include "support/child_process.hpp"
+#include "support/server_fixture.hpp"
 
 namespace nf::lb {
 namespace {
 
 using testing::ReadFile;
-using testing::RedisProcess;
-using testing::ServerProcess;
-using testing::TempDir;
-
-struct Raw {
-  int status = 0;
-  std::string body;
-  std::string allow;
-  std::string retryAfter;
-  ErrorCode error() const { return ParseErrorReply(status, body).code; }
-};
-
-class LeaderboardServer : public ::testing::TestWithParam<std::string> {
- protected:
-  void SetUp() override {
-    if (GetParam() == "redis") {
-      auto binary = RedisProcess::FindBinary();
-      if (!binary) {
-        GTEST_SKIP() << "redis-server is not installed, so the Redis store is not tested; "
-                        "scripts/install-deps.sh installs it";
-      }
-      std::string error;
-      redis_ = RedisProcess::Start(*binary, dir_.Path(), error);
-      ASSERT_TRUE(redis_) << error;
-    }
-    StartServer({"--rate-limit", "0"});
-  }
-
-  std::vector<std::string> StoreArgs() const {
-    if (redis_) return {"--store", redis_->Url()};
-    return {"--db", dir_.Path() + "/leaderboard.sqlite3"};
-  }
-
-  void StartServer(std::vector<std::string> extra) {
-    client_.reset();
-    server_.reset();
-    std::vector<std::string> args = StoreArgs();
-    args.insert(args.end(), extra.begin(), extra.end());
-    args.push_back("--access-log");
-    std::string error;
-    server_ = ServerProcess::Start(args, LogPath(), error);
-    ASSERT_TRUE(server_) << error;
-    client_ = std::make_unique<Client>(ClientOptions{server_->Url(), 5000, ""});
-  }
-
-  std::string LogPath() const { return dir_.Path() + "/server.log"; }
-
-  RegisterReply MustRegister(const std::string& name) {
-    auto r = client_->Register(name);
-    EXPECT_TRUE(r) << name << ": " << r.status << " " << r.error.message;
-    return r ? *r.value : RegisterReply{};
-  }
-
-  SubmitReply MustSubmit(const RegisterReply& player, std::int64_t score) {
-    auto r = client_->Submit(SubmitRequest{player.name, player.token, score});
-    EXPECT_TRUE(r) << player.name << " " << score << ": " << r.status << " " << r.error.message;
-    return r ? *r.value : SubmitReply{};
-  }
-
-  std::optional<std::int64_t> BestOf(const std::string& name) {
-    auto r = client_->Rank(name);
-    EXPECT_TRUE(r) << name << ": " << r.error.message;
-    return r ? r.value->best : std::nullopt;
-  }
-
-  Raw Send(const std::string& method, const std::string& path, const std::string& body = "") {
-    httplib::Client http("127.0.0.1", server_->Port());
-    http.set_read_timeout(5, 0);
-    http.set_tcp_nodelay(true);
-    httplib::Result res = method == "GET"    ? http.Get(path.c_str())
-                          : method == "POST" ? http.Post(path.c_str(), body, "application/json")
-                          : method == "PUT"  ? http.Put(path.c_str(), body, "application/json")
-                                             : http.Delete(path.c_str());
-    Raw raw;
-    if (!res) return raw;
-    raw.status = res->status;
-    raw.body = res->body;
-    raw.allow = res->get_header_value("Allow");
-    raw.retryAfter = res->get_header_value("Retry-After");
-    return raw;
-  }
-
-  // Writes `request` as it is and reads one whole response (headers and the body
-  // its Content-Length gives), or what came before a close or 5 s; for requests no
-  // HTTP client library would send.
-  std::string Exchange(const std::string& request) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(server_->Port()));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval tv{5, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    std::string reply;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
-      char buf[4096];
-      while (!WholeResponse(reply)) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0) break;
-        reply.append(buf, static_cast<size_t>(n));
-      }
-    }
-    close(fd);
-    return reply;
-  }
-
-  static bool WholeResponse(const std::string& r) {
-    const auto end = r.find("\r\n\r\n");
-    if (end == std::string::npos) return false;
-    const auto at = r.find("Content-Length: ");
-    const size_t length = at < end ? std::strtoul(r.c_str() + at + 16, nullptr, 10) : 0;
-    return r.size() >= end + 4 + length;
-  }
-
-  TempDir dir_;
-  std::unique_ptr<RedisProcess> redis_;
-  std::unique_ptr<ServerProcess> server_;
-  std::unique_ptr<Client> client_;
-};
 
 TEST_P(LeaderboardServer, HealthReportsTheStore) {
   auto health = client_->Health();
@@ -192,25 +64,29 @@ TEST_P(LeaderboardServer, BadNamesAreRefused) {
   EXPECT_EQ(client_->Rank(std::string(16, 'x')).status, 404) << "the 17-letter name must not be stored cut";
 }
 
-TEST_P(LeaderboardServer, NamesCraftedAsQueriesOrKeysAreJustNames) {
-  const RegisterReply plain = MustRegister("plain");
-  MustSubmit(plain, 10);
-  const std::vector<std::string> crafted{"a' OR '1'='1", "');DROP TABLE x", "x\"; DELETE --",
-                                         "{numfall-lb}:x", "* FLUSHALL", "%s%s%n"};
-  std::int64_t score = 100;
-  for (const std::string& name : crafted) {
-    const RegisterReply p = MustRegister(name);
-    EXPECT_EQ(p.name, name);
-    EXPECT_EQ(MustSubmit(p, score).best, score) << name;
-    EXPECT_EQ(BestOf(name), score) << name;
-    ++score;
+// Names are shown on every player's board, so markup, paths and query fragments
+// are refused whole, and a look-alike of a registered name is taken.
+TEST_P(LeaderboardServer, MarkupPathsAndLookAlikesAreRefusedAndChangeNothing) {
+  const RegisterReply ann = MustRegister("AnI");
+  MustSubmit(ann, 10);
+  for (const char* crafted : {"<svg/onload=a()>", "../../etc/pw", "a' OR '1'='1", "');DROP TABLE x",
+                              "{numfall-lb}:x", "* FLUSHALL", "%s%s%n"}) {
+    auto r = client_->Register(crafted);
+    EXPECT_EQ(r.status, 400) << crafted;
+    EXPECT_EQ(r.error.code, ErrorCode::kInvalidName) << crafted;
   }
+  for (const char* lookAlike : {"Anl", "An1", "ani", "AN|"}) {
+    auto r = client_->Register(lookAlike);
+    const int expected = std::string(lookAlike).find('|') == std::string::npos ? 409 : 400;
+    EXPECT_EQ(r.status, expected) << lookAlike;
+  }
+  MustRegister("B0b");
+  EXPECT_EQ(client_->Register("Bob").status, 409);
   auto top = client_->Top(100);
   ASSERT_TRUE(top);
-  ASSERT_EQ(top.value->entries.size(), crafted.size() + 1) << "every player, and nobody else, is on the board";
-  EXPECT_EQ(top.value->entries.back().name, "plain");
-  EXPECT_EQ(top.value->entries.back().best, 10);
-  EXPECT_EQ(client_->Register("a' OR '1'='1").status, 409);
+  ASSERT_EQ(top.value->entries.size(), 1u) << "only the first player is on the board";
+  EXPECT_EQ(top.value->entries[0].name, "AnI");
+  EXPECT_EQ(MustSubmit(ann, 11).best, 11) << "the first owner's token still works";
 }
 
 TEST_P(LeaderboardServer, ASubmissionNeedsThatPlayersToken) {
@@ -301,7 +177,7 @@ TEST_P(LeaderboardServer, TheTopIsHighestFirstWithTiesByNameAndSharedRanks) {
 
 TEST_P(LeaderboardServer, APlayersRankMatchesTheBoard) {
   for (const auto& [name, score] : std::vector<std::pair<std::string, std::int64_t>>{
-           {"Ann", 900}, {"Bob", 300}, {"A & B+C%", 300}, {"zed", 10}}) {
+           {"Ann", 900}, {"Bob", 300}, {"Cy.Lee-9_x", 300}, {"zed", 10}}) {
     MustSubmit(MustRegister(name), score);
   }
   struct Case {
@@ -309,13 +185,13 @@ TEST_P(LeaderboardServer, APlayersRankMatchesTheBoard) {
     std::int64_t rank;
     std::int64_t best;
   };
-  for (const Case& c : {Case{"ann", 1, 900}, Case{"BOB", 2, 300}, Case{" a & b+c% ", 2, 300}, Case{"Zed", 4, 10}}) {
+  for (const Case& c : {Case{"ann", 1, 900}, Case{"BOB", 2, 300}, Case{" cy lee-9.X ", 2, 300}, Case{"Zed", 4, 10}}) {
     auto r = client_->Rank(c.name);
     ASSERT_TRUE(r) << c.name << ": " << r.error.message;
     EXPECT_EQ(r.value->rank, c.rank) << c.name;
     EXPECT_EQ(r.value->best, c.best) << c.name;
   }
-  EXPECT_EQ(client_->Rank("A & B+C%").value->name, "A & B+C%");
+  EXPECT_EQ(client_->Rank("cy_lee_9_x").value->name, "Cy.Lee-9_x");
   EXPECT_EQ(client_->Rank("nobody").error.code, ErrorCode::kUnknownPlayer);
   EXPECT_EQ(client_->Rank(std::string(17, 'q')).error.code, ErrorCode::kInvalidName);
   EXPECT_EQ(Send("GET", path::kRank).error(), ErrorCode::kMissingField);
@@ -449,7 +325,7 @@ TEST_P(LeaderboardServer, AFloodingAddressIsSlowedAndOthersAreNot) {
   const RegisterReply ann = MustRegister("Ann");  // one token of three
   EXPECT_TRUE(client_->Health());
   EXPECT_TRUE(client_->Health());
-  auto limited = client_->Submit(SubmitRequest{ann.name, ann.token, 77});
+  auto limited = client_->Rank("Ann");
   EXPECT_EQ(limited.status, 429);
   EXPECT_EQ(limited.error.code, ErrorCode::kRateLimited);
   const Raw raw = Send("GET", path::kHealth);
@@ -459,10 +335,13 @@ TEST_P(LeaderboardServer, AFloodingAddressIsSlowedAndOthersAreNot) {
   Client other(ClientOptions{server_->Url(), 5000, "127.0.0.2"});
   auto rank = other.Rank("Ann");
   ASSERT_TRUE(rank) << "another address must not be slowed: " << rank.status << " " << rank.error.message;
-  EXPECT_FALSE(rank.value->best.has_value()) << "the refused submission changed nothing";
+  EXPECT_FALSE(rank.value->best.has_value());
 
+  // A score is counted by the player's token, not by the address that read too much.
+  auto submitted = client_->Submit(SubmitRequest{ann.name, ann.token, 77});
+  ASSERT_TRUE(submitted) << submitted.status << " " << submitted.error.message;
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-  auto later = client_->Submit(SubmitRequest{ann.name, ann.token, 77});
+  auto later = client_->Rank("Ann");
   ASSERT_TRUE(later) << "a token has flowed back in: " << later.status;
   EXPECT_EQ(later.value->best, 77);
 }

@@ -9,7 +9,7 @@
 namespace nf::lb {
 namespace {
 
-TEST(PlayerName, TrimsAndEnforcesLengthAndPrintableAscii) {
+TEST(PlayerName, TrimsAndKeepsToLettersDigitsAndSingleSeparators) {
   struct Case {
     std::string raw;
     std::optional<std::string> clean;
@@ -18,6 +18,7 @@ TEST(PlayerName, TrimsAndEnforcesLengthAndPrintableAscii) {
       {"Ann", "Ann"},
       {"  Ann \t\r\n", "Ann"},
       {"Ann Lee", "Ann Lee"},  // inner spaces stay
+      {"ann.lee-9_x", "ann.lee-9_x"},
       {"abcdefghijklmnop", "abcdefghijklmnop"},
       {"  abcdefghijklmnop  ", "abcdefghijklmnop"},  // 16 after trimming
       {"abcdefghijklmnopq", std::nullopt},           // 17
@@ -27,17 +28,29 @@ TEST(PlayerName, TrimsAndEnforcesLengthAndPrintableAscii) {
       {std::string("nul\0x", 5), std::nullopt},
       {"caf\xc3\xa9", std::nullopt},  // UTF-8 letters look like others; ASCII only
       {"del\x7f", std::nullopt},
-      {"~!@#$%^&*()_+{}", "~!@#$%^&*()_+{}"},
+      {"<svg/onload=a()>", std::nullopt},  // shown on every player's board
+      {"../../etc/pw", std::nullopt},
+      {"..", std::nullopt},
+      {"-Ann", std::nullopt},  // a separator only between letters or digits
+      {"Ann_", std::nullopt},
+      {"Ann  Lee", std::nullopt},
+      {"Ann-.Lee", std::nullopt},
+      {"a'b", std::nullopt},
+      {"~!@#$%^&*()_+{}", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CleanName(c.raw), c.clean) << "raw: \"" << c.raw << "\"";
   }
 }
 
-TEST(PlayerName, KeyIgnoresCaseOnly) {
-  EXPECT_EQ(NameKey("AnN Lee-9"), "ann lee-9");
-  EXPECT_EQ(NameKey("ann"), NameKey("ANN"));
-  EXPECT_NE(NameKey("ann"), NameKey("ann "));
+TEST(PlayerName, LookAlikeNamesShareAKey) {
+  const std::pair<const char*, const char*> same[] = {
+      {"ann", "ANN"}, {"AnI", "Anl"}, {"Anl", "An1"}, {"Ani", "AnI"}, {"B0b", "BOB"},
+      {"ann lee", "Ann_Lee"}, {"ann.lee", "ann-lee"},
+  };
+  for (const auto& [a, b] : same) EXPECT_EQ(NameKey(a), NameKey(b)) << a << " / " << b;
+  const std::pair<const char*, const char*> different[] = {{"ann", "anna"}, {"bob", "bab"}, {"ann lee", "annlee"}};
+  for (const auto& [a, b] : different) EXPECT_NE(NameKey(a), NameKey(b)) << a << " / " << b;
 }
 
 TEST(Messages, SubmitRequestRefusesEveryScoreThatIsNotAWholeNumberInRange) {

@@ -57,7 +57,8 @@ TEST_F(ServerStartup, OperatorMistakesEndWithOneSentenceAndTheRightStatus) {
 TEST_F(ServerStartup, HelpListsTheOptions) {
   EXPECT_EQ(RunToExit(ServerBinary(), {"--help"}, Log()), 0);
   const std::string usage = ReadFile(Log());
-  for (const char* option : {"--port", "--bind", "--db", "--store", "--rate-limit"}) {
+  for (const char* option : {"--port", "--bind", "--db", "--store", "--rate-limit", "--cors-origin", "--trusted-proxy",
+                             "--max-connections", "--drain-timeout", "--registrations-per-hour"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -47,6 +47,21 @@ TEST(Settings, DefaultsThenEnvironmentThenCommandLine) {
   EXPECT_EQ(both.settings->dbPath, "/x/lb.db");
 }
 
+TEST(Settings, ListsAddUpOnTheCommandLineAndReplaceTheEnvironment) {
+  auto r = ParseSettings({"--cors-origin", "https://a.example", "--cors-origin", "https://b.example,http://c:8080",
+                          "--trusted-proxy", "10.0.0.9"},
+                         Env({{"NUMFALL_LB_TRUSTED_PROXIES", "10.0.0.1,10.0.0.2"},
+                              {"NUMFALL_LB_CORS_ORIGINS", "https://env.example"}}));
+  ASSERT_TRUE(r.settings) << r.error;
+  EXPECT_EQ(r.settings->corsOrigins,
+            (std::vector<std::string>{"https://a.example", "https://b.example", "http://c:8080"}));
+  EXPECT_EQ(r.settings->trustedProxies, std::vector<std::string>{"10.0.0.9"});
+  auto env = ParseSettings({}, Env({{"NUMFALL_LB_TRUSTED_PROXIES", "10.0.0.1,10.0.0.2"}}));
+  ASSERT_TRUE(env.settings);
+  EXPECT_EQ(env.settings->trustedProxies, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
+  EXPECT_TRUE(env.settings->corsOrigins.empty()) << "no origin is allowed unless one is given";
+}
+
 TEST(Settings, EveryBadValueIsOneSentenceNamingTheOption) {
   struct Case {
     std::vector<std::string> args;
@@ -65,6 +80,12 @@ TEST(Settings, EveryBadValueIsOneSentenceNamingTheOption) {
       {{"--burst", "0"}, {}, "--burst"},
       {{"--threads", "0"}, {}, "--threads"},
       {{"--frobnicate"}, {}, "unknown option --frobnicate"},
+      {{"--cors-origin", "https://a.example,,https://b.example"}, {}, "--cors-origin"},
+      {{"--max-connections", "0"}, {}, "--max-connections"},
+      {{"--max-connections-per-address", "x"}, {}, "--max-connections-per-address"},
+      {{"--drain-timeout", "-1"}, {}, "--drain-timeout"},
+      {{"--request-timeout", "0"}, {}, "--request-timeout"},
+      {{"--registrations-per-hour", "-5"}, {}, "--registrations-per-hour"},
       {{}, {{"NUMFALL_LB_PORT", "high"}}, "NUMFALL_LB_PORT"},
       {{}, {{"NUMFALL_LB_RATE_LIMIT", "nan"}}, "NUMFALL_LB_RATE_LIMIT"},
   };
@@ -100,22 +121,31 @@ TEST(RateLimiter, ZeroRateIsOff) {
   RateLimiter limiter(0.0, 1.0);
   const auto t0 = RateLimiter::Clock::now();
   for (int i = 0; i < 1000; ++i) ASSERT_TRUE(limiter.Take("a", t0).allowed);
-  EXPECT_EQ(limiter.TrackedAddresses(), 0u);
 }
 
-TEST(RateLimiter, TableOfAddressesStaysBoundedWithoutFreeingALimitedAddress) {
-  RateLimiter limiter(1.0, 2.0, 4);
+// Once seen on the open internet: 575k fresh addresses filled a table of 10,000 and
+// most newcomers were refused. With the default rate and burst, every newcomer
+// after such a flood in one instant (no refill at all) still gets through, and
+// the flood frees no limited address either.
+TEST(RateLimiter, AFloodOfFreshKeysLocksNobodyOutAndFreesNobody) {
+  RateLimiter limiter(20.0, 60.0);
   const auto t0 = RateLimiter::Clock::time_point{} + std::chrono::hours(1);
-  limiter.Take("flooder", t0);
-  limiter.Take("flooder", t0);
-  for (int i = 0; i < 3; ++i) limiter.Take("a" + std::to_string(i), t0);
-  EXPECT_EQ(limiter.TrackedAddresses(), 4u);
-  EXPECT_FALSE(limiter.Take("newcomer", t0).allowed) << "full table, nothing refilled yet";
+  for (int i = 0; i < 60; ++i) limiter.Take("flooder", t0);
+  for (int i = 0; i < 575000; ++i) limiter.Take("fresh-" + std::to_string(i), t0);
+  int refused = 0;
+  for (int i = 0; i < 297; ++i) refused += limiter.Take("newcomer-" + std::to_string(i), t0).allowed ? 0 : 1;
+  EXPECT_EQ(refused, 0);
   EXPECT_FALSE(limiter.Take("flooder", t0).allowed);
-  // Two seconds on every bucket is full again, so the sweep makes room.
-  const auto t2 = t0 + std::chrono::seconds(2);
-  EXPECT_TRUE(limiter.Take("newcomer", t2).allowed);
-  EXPECT_LE(limiter.TrackedAddresses(), 4u);
+}
+
+TEST(RateLimiter, PeekTellsWithoutTaking) {
+  RateLimiter limiter(1.0, 2.0);
+  const auto t0 = RateLimiter::Clock::time_point{} + std::chrono::hours(1);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(limiter.Peek("a", t0).allowed);
+  EXPECT_TRUE(limiter.Take("a", t0).allowed);
+  EXPECT_TRUE(limiter.Take("a", t0).allowed);
+  EXPECT_FALSE(limiter.Peek("a", t0).allowed);
+  EXPECT_TRUE(limiter.Peek("a", t0 + std::chrono::seconds(1)).allowed);
 }
 
 TEST(TokenHash, Sha256OfTheTokenText) {

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kConnectingText = "Connecting...";
 constexpr const char* kLoadingText = "Loading...";
 constexpr const char* kNamePrompt = "Choose a name for the leaderboard";
-constexpr const char* kNameRules = "Use 1 to 16 letters, digits or signs";
+constexpr const char* kNameRules = "Use 1 to 16 letters or digits";
 constexpr const char* kEmptyBoardText = "No scores yet: be the first!";
 constexpr Color kOwnRowColor = Color::Rgb(0xffd24d, 0.35f);
 constexpr Color kRowColor = Color::Rgb(0xffffff, 0.06f);
