@@ -56,4 +56,12 @@ std::string NameKey(std::string_view cleanName) {
   return key;
 }
 
+std::string EarlierNameKey(std::string_view cleanName) {
+  std::string key(cleanName);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
 }  // namespace nf::lb

@@ -23,4 +23,8 @@ std::optional<std::string> CleanName(std::string_view raw);
 // "Anl", or "B0b" and "Bob", are the same player.
 std::string NameKey(std::string_view cleanName);
 
+// The key a name had before look-alikes were folded: the clean name in lower
+// case. Boards written then store their players under it.
+std::string EarlierNameKey(std::string_view cleanName);
+
 }  // namespace nf::lb

@@ -43,6 +43,18 @@ const char* HealthStatus(const StoreHealth& h) {
   return h.reads ? "read_only" : "unavailable";
 }
 
+// A player who joined before look-alikes were folded is stored under the key
+// the name had then; where that key differs from today's, a lookup that finds
+// nobody under today's key tries it too.
+template <class Lookup>
+auto FindByName(const std::string& name, Lookup&& lookup) {
+  auto found = lookup(NameKey(name));
+  if (found) return found;
+  const std::string earlier = EarlierNameKey(name);
+  if (earlier != NameKey(name)) found = lookup(earlier);
+  return found;
+}
+
 }  // namespace
 
 HttpReply ErrorHttpReply(ErrorCode code) { return Json(InfoOf(code).status, MakeError(code)); }
@@ -52,7 +64,7 @@ HttpReply HandleHealth(ScoreStore& store) {
   const HealthReply reply{HealthStatus(h), std::string(store.Kind()), h.reads, h.writes};
   if (h.reads && h.writes) return Json(200, reply);
   const ErrorCode code = ErrorCode::kStoreUnavailable;
-  return HttpReply{InfoOf(code).status, ToJson(MakeError(code), reply)};
+  return HttpReply{InfoOf(code).status, ToJson(MakeError(code), reply), 0, {}};
 }
 
 HttpReply HandleRegister(ScoreStore& store, std::string_view body) {
@@ -61,7 +73,8 @@ HttpReply HandleRegister(ScoreStore& store, std::string_view body) {
   return GuardedWrite(store, [&] {
     const std::string& name = request.value->name;
     const std::string token = NewToken();
-    if (!store.Register(NameKey(name), name, HashToken(token))) {
+    const bool earlierTaken = EarlierNameKey(name) != NameKey(name) && store.Rank(EarlierNameKey(name));
+    if (earlierTaken || !store.Register(NameKey(name), name, HashToken(token))) {
       return ErrorHttpReply(ErrorCode::kNameTaken);
     }
     return Json(201, RegisterReply{name, token});
@@ -74,7 +87,7 @@ HttpReply HandleSubmit(ScoreStore& store, std::string_view body) {
   const SubmitRequest& r = *request.value;
   if (!IsWellFormedToken(r.token)) return ErrorHttpReply(ErrorCode::kBadToken);
   return GuardedWrite(store, [&] {
-    auto outcome = store.Submit(NameKey(r.name), HashToken(r.token), r.score);
+    auto outcome = FindByName(r.name, [&](const std::string& key) { return store.Submit(key, HashToken(r.token), r.score); });
     if (!outcome) return ErrorHttpReply(ErrorCode::kBadToken);
     return Json(200, SubmitReply{outcome->name, outcome->best, outcome->rank, outcome->improved});
   });
@@ -91,7 +104,7 @@ HttpReply HandleRank(ScoreStore& store, std::optional<std::string_view> rawName)
   auto name = CleanName(*rawName);
   if (!name) return ErrorHttpReply(ErrorCode::kInvalidName);
   return Guarded([&] {
-    auto rank = store.Rank(NameKey(*name));
+    auto rank = FindByName(*name, [&](const std::string& key) { return store.Rank(key); });
     if (!rank) return ErrorHttpReply(ErrorCode::kUnknownPlayer);
     return Json(200, *rank);
   });
