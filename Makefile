@@ -51,3 +51,19 @@ bench: build
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(CLANG_BUILD)
+
+# The browser build: Debian's emscripten and the wasm libraries (cached
+# outside the repo), the page in build-web/, served on 127.0.0.1.
+WEB_BUILD ?= build-web
+WEB_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+.PHONY: web play-web test-web
+
+web:
+	@scripts/build-web.sh $(WEB_BUILD) $(JOBS) $(WEB_CMAKE_FLAGS)
+
+play-web: web
+	@node web/serve.js $(WEB_BUILD) $(PLAY_WEB_ARGS)
+
+test-web: web
+	@scripts/install-web-deps.sh --browser >/dev/null
+	@node web/tests/run.js $(WEB_BUILD)

@@ -39,6 +39,8 @@ class AppSession {
   int Finish();
 
   World& GetWorld() { return world_; }
+  // Null until Start has opened it.
+  Backend* GetBackend() { return backend_.get(); }
   PreferenceStore* Prefs() { return prefs_.get(); }
   const FrameStats& Stats() const { return stats_; }
 

@@ -1,0 +1,115 @@
+// The page around the game: the command line from the address, the store's
+// folder on IndexedDB, the phone's keyboard for the name, sound on the first
+// touch, the store copied when the page is hidden, and one-line notices.
+'use strict';
+(function () {
+  const kStoreDir = '/numfall';
+  const query = new URLSearchParams(location.search);
+  const notice = document.getElementById('notice');
+  const nameEntry = document.getElementById('name-entry');
+  const canvas = document.getElementById('canvas');
+
+  // ?seed=N&autoplay=1&ads=never&lb=http://host:port; the leaderboard is on
+  // port 8787 of the page's own host unless the address names another.
+  function gameArguments() {
+    const args = ['--data-dir', kStoreDir];
+    const lb = query.get('lb') || ('http://' + (location.hostname || '127.0.0.1') + ':8787');
+    args.push('--leaderboard', lb);
+    if (query.has('seed')) args.push('--seed', query.get('seed'));
+    if (query.has('ads')) args.push('--ads', query.get('ads'));
+    if (query.get('autoplay') === '1') args.push('--autoplay');
+    return args;
+  }
+
+  const lines = [];
+  function showNotice(line) {
+    if (lines.includes(line)) return;
+    lines.push(line);
+    notice.textContent = lines.join(' ');
+    notice.hidden = false;
+    console.warn('numfall: ' + line);
+  }
+
+  // One copy to IndexedDB at a time; a request during a copy makes one more.
+  const store = { usable: false, copying: false, again: false, copies: 0, lastCopyMs: 0 };
+  function syncStore() {
+    if (!store.usable) return;
+    if (store.copying) { store.again = true; return; }
+    store.copying = true;
+    FS.syncfs(false, function (err) {
+      store.copying = false;
+      if (err) {
+        showNotice('Progress could not be saved: the browser\'s storage is full or refused the write.');
+      } else {
+        store.copies++;
+        store.lastCopyMs = performance.now();
+      }
+      if (store.again) { store.again = false; syncStore(); }
+    });
+  }
+
+  function mountStore() {
+    FS.mkdir(kStoreDir);
+    let idb = null;
+    try { idb = window.indexedDB; } catch (e) { idb = null; }
+    if (!idb) {
+      showNotice('Progress will not be kept: this browser gives the page no storage (private mode?).');
+      return;
+    }
+    FS.mount(IDBFS, {}, kStoreDir);
+    addRunDependency('numfall-store');
+    FS.syncfs(true, function (err) {
+      if (err) {
+        FS.unmount(kStoreDir);
+        showNotice('Progress will not be kept: this browser gives the page no storage (private mode?).');
+      } else {
+        store.usable = true;
+      }
+      removeRunDependency('numfall-store');
+    });
+  }
+
+  // SDL's audio starts on touchstart only; phones allow it on a tap's end too.
+  function resumeAudio() {
+    const sdl = Module.SDL2;
+    if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
+  }
+  for (const type of ['touchend', 'pointerup', 'click', 'keydown']) {
+    document.addEventListener(type, resumeAudio, true);
+  }
+
+  // What the phone's keyboard types reaches the game as SDL text input;
+  // keys that are not text (backspace, enter) go to SDL as they are.
+  function textEntry(active) {
+    if (active) {
+      nameEntry.value = '';
+      nameEntry.focus({ preventScroll: true });
+    } else {
+      nameEntry.blur();
+    }
+  }
+  nameEntry.addEventListener('keypress', function (e) { e.stopPropagation(); }, true);
+  nameEntry.addEventListener('input', function () {
+    const text = nameEntry.value;
+    nameEntry.value = '';
+    if (text) Module.ccall('numfall_type_text', null, ['string'], [text]);
+  });
+
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') syncStore();
+  });
+  window.addEventListener('pagehide', syncStore);
+
+  window.Module = {
+    canvas: canvas,
+    arguments: gameArguments(),
+    preRun: [mountStore],
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.error(text); },
+    numfallPage: { syncStore: syncStore, textEntry: textEntry, notice: showNotice, store: store, lines: lines },
+  };
+
+  if ('serviceWorker' in navigator && query.get('sw') !== '0') {
+    navigator.serviceWorker.register('service-worker.js').catch(function () {});
+  }
+})();
