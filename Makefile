@@ -64,6 +64,9 @@ web:
 play-web: web
 	@node web/serve.js $(WEB_BUILD) $(PLAY_WEB_ARGS)
 
+# Headless Chromium with phone metrics and touch; the leaderboard test uses the
+# native build's server when there is one.
 test-web: web
 	@scripts/install-web-deps.sh --browser >/dev/null
+	@[ -d web/tests/node_modules ] || (cd web/tests && npm ci --no-audit --no-fund --silent)
 	@node web/tests/run.js $(WEB_BUILD)

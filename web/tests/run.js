@@ -1,0 +1,193 @@
+#!/usr/bin/env node
+// The page's tests in a real browser: `node web/tests/run.js BUILD`. Each test
+// opens the built page in headless Chromium with a phone's metrics and touch,
+// does what a player does and reads the game's own state (numfall_report).
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { Browser, sleep } = require('./cdp');
+const { createServer } = require('../serve');
+const { startLeaderboard } = require('./leaderboard');
+
+const kPhone = { width: 390, height: 844, scale: 2 };
+const build = process.argv[2] || 'build-web';
+const only = process.argv[3] ? new RegExp(process.argv[3]) : null;
+const shots = process.env.NUMFALL_WEB_SHOTS || fs.mkdtempSync(path.join(os.tmpdir(), 'numfall-web-shots-'));
+
+function listen(options) {
+  const server = createServer(Object.assign({ root: build, omit: [] }, options));
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+const origin = (server) => 'http://127.0.0.1:' + server.address().port + '/';
+
+function expect(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+// The game's state as its report gives it.
+const report = (page) => page.evaluate('JSON.parse(UTF8ToString(Module._numfall_report()))');
+async function element(page, name) {
+  const text = await page.evaluate(
+    `UTF8ToString(Module.ccall('numfall_element', 'number', ['string'], [${JSON.stringify(name)}]))`);
+  return JSON.parse(text);
+}
+async function waitForElement(page, name, timeoutMs = 10000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const found = await element(page, name).catch(() => null);
+    if (found) return found.centre;
+    if (Date.now() > until) throw new Error('no ' + name + ' on the page');
+    await sleep(50);
+  }
+}
+async function waitForState(page, test, what, timeoutMs = 10000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const state = await report(page).catch(() => null);
+    if (state && test(state)) return state;
+    if (Date.now() > until) throw new Error('timed out waiting for ' + what + '; last report ' + JSON.stringify(state));
+    await sleep(50);
+  }
+}
+async function boot(page, url) {
+  await page.goto(url);
+  await page.waitFor("typeof Module !== 'undefined' && Module.calledRun === true", 20000, 'the game to start');
+  return waitForState(page, (s) => s.scene === 'Main' && s.frames > 2, 'the start screen');
+}
+async function tapElement(page, name) {
+  await page.tap(await waitForElement(page, name));
+}
+async function play(page) {
+  await tapElement(page, 'PlayButton');
+  return waitForState(page, (s) => s.game_state === 'Playing', 'play to start');
+}
+const notices = (page) => page.evaluate('Module.numfallPage.lines.slice()');
+
+// A fake of what the browser gives a page in private mode: no IndexedDB.
+const kNoIndexedDb = "Object.defineProperty(window, 'indexedDB', { get() { return undefined; } });";
+// The page hidden and shown again, as the browser tells it when the player
+// switches tabs or locks the phone.
+const setVisibility = (page, hidden) => page.evaluate(`
+  Object.defineProperty(document, 'hidden', { value: ${hidden}, configurable: true });
+  Object.defineProperty(document, 'visibilityState', { value: '${hidden ? 'hidden' : 'visible'}', configurable: true });
+  document.dispatchEvent(new Event('visibilitychange')); true`);
+
+const tests = [
+  ['boots to the start screen with no page error', async ({ page, site }) => {
+    const state = await boot(page, site + '?sw=0');
+    expect(state.game_state === 'Prepare', 'the start screen waits for PLAY, got ' + state.game_state);
+    await page.screenshot(path.join(shots, 'start-390x844.png'));
+    expect(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+    expect((await notices(page)).length === 0, 'notices on a good boot: ' + (await notices(page)).join(' '));
+  }],
+  ['PLAY by a tap, then a drag moves the ship as far as the finger', async ({ page, site }) => {
+    await boot(page, site + '?sw=0&ads=never');
+    const playing = await play(page);
+    const from = playing.ship;
+    const steps = [[0, 0], [-20, -10], [-40, -20], [-60, -30]];
+    for (const [index, [dx, dy]] of steps.entries()) {
+      await page.touch(index === 0 ? 'touchStart' : 'touchMove', [{ x: from.x + dx, y: from.y + dy }]);
+      await sleep(60);
+    }
+    const held = await waitForState(page, (s) => s.ship && Math.abs(s.ship.x - (from.x - 60)) < 1.5, 'the ship to follow');
+    await page.screenshot(path.join(shots, 'play-drag-390x844.png'));
+    await page.touch('touchEnd', []);
+    expect(Math.abs(held.ship.y - (from.y - 30)) < 1.5,
+      `the ship moved ${held.ship.x - from.x}, ${held.ship.y - from.y} for a finger's -60, -30`);
+    expect(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+  }],
+  ['a weapon button launches, and a reload keeps the spent stock', async ({ page, site }) => {
+    await boot(page, site + '?sw=0&ads=never');
+    const before = await play(page);
+    expect(before.missiles === 1, 'a fresh profile starts with one missile, got ' + before.missiles);
+    await tapElement(page, 'MissileButton');
+    await waitForState(page, (s) => s.missiles === 0, 'the missile to launch');
+    // The copy to IndexedDB follows the commit within a second.
+    await page.waitFor('Module.numfallPage.store.copies > 0 && !Module.numfallPage.store.copying', 5000, 'a store copy');
+    const copies = await page.evaluate('Module.numfallPage.store.copies');
+    await sleep(1200);
+    await page.waitFor(`Module.numfallPage.store.copies >= ${copies} && !Module.numfallPage.store.copying`);
+    await page.send('Page.reload', { ignoreCache: false });
+    await sleep(300);
+    const after = await waitForState(page, (s) => s.scene === 'Main' && s.frames > 2, 'the reloaded page');
+    expect(after.missiles === 0, 'after a reload the stock is ' + after.missiles + ', not the 0 left');
+  }],
+  ['the page hidden pauses the game, and shown it waits where it was', async ({ page, site }) => {
+    await boot(page, site + '?sw=0&ads=never');
+    await play(page);
+    await setVisibility(page, true);
+    const hidden = await waitForState(page, (s) => s.paused, 'the pause');
+    expect(hidden.game_state === 'Playing', 'hidden in play keeps the game, got ' + hidden.game_state);
+    await sleep(500);
+    const still = await report(page);
+    expect(still.score === hidden.score && still.balls_spawned === hidden.balls_spawned, 'the game ran on while paused');
+    await setVisibility(page, false);
+    await tapElement(page, 'ResumeButton');
+    const resumed = await waitForState(page, (s) => !s.paused, 'the game to resume');
+    expect(resumed.game_state === 'Playing' && resumed.score >= hidden.score, 'resumed into ' + resumed.game_state);
+  }],
+  ['without IndexedDB the game plays and says in one line that progress is not kept', async ({ page, site }) => {
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: kNoIndexedDb });
+    await boot(page, site + '?sw=0&ads=never');
+    await play(page);
+    const lines = await notices(page);
+    expect(lines.length === 1 && /not be kept/.test(lines[0]), 'notices: ' + JSON.stringify(lines));
+    expect(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+  }],
+  ['with the leaderboard server unreachable the board shows its offline view and play goes on', async ({ page, site }) => {
+    await boot(page, site + '?sw=0&ads=never&lb=http://127.0.0.1:9');
+    await tapElement(page, 'LeaderboardButton');
+    await waitForState(page, (s) => s.screens.leaderboard, 'the leaderboard');
+    await waitForElement(page, 'LeaderboardRetryButton', 8000);
+    await tapElement(page, 'LeaderboardCloseButton');
+    await play(page);
+    expect(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+  }],
+  ['the leaderboard registers a name and lists it, against a server on another origin', async ({ page, site }) => {
+    const server = await startLeaderboard(site.replace(/\/$/, ''));
+    if (server.skip) return 'skipped: ' + server.skip;
+    try {
+      await boot(page, site + '?sw=0&ads=never&lb=' + server.url);
+      await tapElement(page, 'LeaderboardButton');
+      await waitForElement(page, 'LeaderboardSubmitButton', 8000);
+      await page.evaluate("Module.ccall('numfall_type_text', null, ['string'], ['WebTester']); true");
+      await sleep(200);
+      await tapElement(page, 'LeaderboardSubmitButton');
+      await waitForState(page, (s) => s.screens.leaderboard, 'the board');
+      await sleep(1500);
+      const listed = await server.board();
+      expect(listed.some((e) => e.name === 'WebTester'), 'the server has no WebTester: ' + JSON.stringify(listed));
+      await page.screenshot(path.join(shots, 'leaderboard-390x844.png'));
+    } finally {
+      server.stop();
+    }
+  }],
+];
+
+async function main() {
+  const site = await listen({});
+  const browser = await Browser.launch();
+  let failed = 0;
+  const started = Date.now();
+  for (const [name, run] of tests) {
+    if (only && !only.test(name)) continue;
+    const page = await browser.newPage();
+    await page.phone(kPhone.width, kPhone.height, kPhone.scale);
+    const t0 = Date.now();
+    try {
+      const outcome = await run({ page, site: origin(site), browser });
+      console.log((outcome ? 'SKIP ' : 'ok   ') + name + (outcome ? ' (' + outcome + ')' : '') + ` [${Date.now() - t0} ms]`);
+    } catch (e) {
+      failed++;
+      console.log('FAIL ' + name + ': ' + e.message);
+    }
+    await browser.closePage(page).catch(() => {});
+  }
+  await browser.close();
+  site.close();
+  console.log(`${failed ? 'FAILED' : 'passed'}: browser tests in ${((Date.now() - started) / 1000).toFixed(1)} s; screenshots in ${shots}`);
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((e) => { console.error(e); process.exit(1); });
