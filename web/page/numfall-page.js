@@ -21,6 +21,24 @@
     return args;
   }
 
+  // The largest 9:16 field inside the safe area, centred in it. SDL reads the
+  // canvas's size on the window's resize, after this handler has set it.
+  const safeArea = document.getElementById('safe-area');
+  function placeField() {
+    const inset = getComputedStyle(safeArea);
+    const left = parseFloat(inset.paddingLeft) || 0, right = parseFloat(inset.paddingRight) || 0;
+    const top = parseFloat(inset.paddingTop) || 0, bottom = parseFloat(inset.paddingBottom) || 0;
+    const room = { w: Math.max(1, innerWidth - left - right), h: Math.max(1, innerHeight - top - bottom) };
+    let w = room.w, h = Math.round(room.w * 16 / 9);
+    if (h > room.h) { h = room.h; w = Math.round(room.h * 9 / 16); }
+    canvas.style.width = w + 'px';
+    canvas.style.height = h + 'px';
+    canvas.style.left = Math.round(left + (room.w - w) / 2) + 'px';
+    canvas.style.top = Math.round(top + (room.h - h) / 2) + 'px';
+  }
+  placeField();
+  window.addEventListener('resize', placeField);
+
   const lines = [];
   function showNotice(line) {
     if (lines.includes(line)) return;

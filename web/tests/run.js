@@ -25,12 +25,20 @@ function expect(condition, message) {
   if (!condition) throw new Error(message);
 }
 
-// The game's state as its report gives it.
-const report = (page) => page.evaluate('JSON.parse(UTF8ToString(Module._numfall_report()))');
+// The game gives places on its canvas; the page places the canvas.
+const kOnPage = `(function (p) {
+  if (!p) return p;
+  const box = document.getElementById('canvas').getBoundingClientRect();
+  return { x: p.x + box.left, y: p.y + box.top };
+})`;
+// The game's state as its report gives it, the ship's place on the page.
+const report = (page) => page.evaluate(
+  `(function () { const s = JSON.parse(UTF8ToString(Module._numfall_report())); s.ship = ${kOnPage}(s.ship); return s; })()`);
 async function element(page, name) {
-  const text = await page.evaluate(
-    `UTF8ToString(Module.ccall('numfall_element', 'number', ['string'], [${JSON.stringify(name)}]))`);
-  return JSON.parse(text);
+  return page.evaluate(`(function () {
+    const e = JSON.parse(UTF8ToString(Module.ccall('numfall_element', 'number', ['string'], [${JSON.stringify(name)}])));
+    return e && { centre: ${kOnPage}(e.centre) };
+  })()`);
 }
 async function waitForElement(page, name, timeoutMs = 10000) {
   const until = Date.now() + timeoutMs;
@@ -73,7 +81,44 @@ const setVisibility = (page, hidden) => page.evaluate(`
   Object.defineProperty(document, 'visibilityState', { value: '${hidden ? 'hidden' : 'visible'}', configurable: true });
   document.dispatchEvent(new Event('visibilitychange')); true`);
 
+// A phone with a notch and a home bar: the field must sit inside the safe
+// area and the sky reach every edge. Returns false where Chromium cannot
+// emulate the insets.
+async function notchedPhone(page, width, height, scale) {
+  await page.phone(width, height, scale);
+  try {
+    await page.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34, left: 0, right: 0 } });
+    return true;
+  } catch (e) {
+    return false;
+  }
+}
+const fieldBox = (page) => page.evaluate(`(function () {
+  const box = document.getElementById('canvas').getBoundingClientRect();
+  return { left: box.left, top: box.top, right: box.right, bottom: box.bottom, w: innerWidth, h: innerHeight,
+           sky: getComputedStyle(document.body).backgroundImage };
+})()`);
+
 const tests = [
+  ['the field fills a notched phone inside its safe area, the sky to every edge', async ({ page, site }) => {
+    const shapes = [[390, 844, 2], [360, 640, 3]];
+    for (const [width, height, scale] of shapes) {
+      const insets = await notchedPhone(page, width, height, scale);
+      await boot(page, site + '?sw=0&ads=never');
+      await sleep(300);
+      const box = await fieldBox(page);
+      const name = `${width}x${height}`;
+      await page.screenshot(path.join(shots, 'start-' + name + '.png'));
+      const aspect = (box.bottom - box.top) / (box.right - box.left);
+      expect(Math.abs(aspect - 16 / 9) < 0.02, name + ': the field is not 9:16 but 1:' + aspect.toFixed(3));
+      const top = insets ? 47 : 0, bottom = insets ? 34 : 0;
+      expect(box.top >= top - 0.5 && box.bottom <= box.h - bottom + 0.5, name + ': the field reaches under the notch or the home bar: ' + JSON.stringify(box));
+      expect(/gradient/.test(box.sky), name + ': the page has no sky around the field: ' + box.sky);
+      await play(page);
+      await page.screenshot(path.join(shots, 'play-' + name + '.png'));
+    }
+    if (!(await notchedPhone(page, 390, 844, 2))) return 'checked without a notch: this Chromium cannot emulate safe-area insets';
+  }],
   ['boots to the start screen with no page error', async ({ page, site }) => {
     const state = await boot(page, site + '?sw=0');
     expect(state.game_state === 'Prepare', 'the start screen waits for PLAY, got ' + state.game_state);
