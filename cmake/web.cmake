@@ -60,3 +60,15 @@ foreach(page_file IN LISTS NUMFALL_PAGE_FILES)
   get_filename_component(page_name "${page_file}" NAME)
   configure_file("${page_file}" "${CMAKE_CURRENT_BINARY_DIR}/${page_name}" COPYONLY)
 endforeach()
+
+# The icons, drawn at build time by the game's art code, run by node.
+add_executable(numfall_web_icons web/icons/make_icons.cpp)
+target_link_libraries(numfall_web_icons PRIVATE numfall_core)
+target_link_options(numfall_web_icons PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+set_target_properties(numfall_web_icons PROPERTIES SUFFIX ".js")
+add_custom_command(OUTPUT icon-192.png icon-512.png
+  # emscripten 3.1.6 takes a global fetch for a browser's and fetches its wasm by path.
+  COMMAND node --no-experimental-fetch "$<TARGET_FILE:numfall_web_icons>" "${CMAKE_CURRENT_BINARY_DIR}"
+  DEPENDS numfall_web_icons
+  COMMENT "Drawing the page's icons")
+add_custom_target(numfall_web_icon_files ALL DEPENDS icon-192.png icon-512.png)

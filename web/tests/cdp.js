@@ -59,7 +59,9 @@ class Page {
     const until = Date.now() + timeoutMs;
     for (;;) {
       let value;
-      try { value = await this.evaluate(expression); } catch (e) { value = undefined; }
+      // A promise that never settles must not hold the wait past its time.
+      const bounded = `Promise.race([Promise.resolve(${expression}), new Promise((r) => setTimeout(r, 1000))])`;
+      try { value = await this.evaluate(bounded); } catch (e) { value = undefined; }
       if (value) return value;
       if (Date.now() > until) throw new Error('timed out waiting for ' + what);
       await sleep(50);

@@ -210,6 +210,22 @@ const tests = [
   }],
 ];
 
+// The second visit, with the page's server gone: the service worker's copy starts the game.
+tests.push(['a second visit with the network cut starts from the service worker', async ({ page }) => {
+  const own = await listen({});
+  const site = origin(own);
+  await boot(page, site);
+  await page.waitFor("navigator.serviceWorker.ready.then(() => caches.open('numfall-page'))" +
+    ".then((c) => c.keys()).then((k) => k.length >= 9)", 15000, 'the service worker to keep the files');
+  own.close();
+  own.closeAllConnections();
+  await page.goto(site + '?seed=2');
+  await sleep(300);
+  const state = await waitForState(page, (s) => s.scene === 'Main' && s.frames > 2, 'the offline start', 20000);
+  expect(state.game_state === 'Prepare', 'offline start in ' + state.game_state);
+  await play(page);
+}]);
+
 async function main() {
   const site = await listen({});
   const browser = await Browser.launch();
