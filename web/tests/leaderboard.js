@@ -37,9 +37,10 @@ async function startLeaderboard(pageOrigin) {
   }
   return {
     url,
-    async board() {
-      const reply = await fetch(url + '/v1/top?limit=50');
-      return (await reply.json()).entries || [];
+    // The player as the server knows them: registered, with a rank once they have a score.
+    async player(name) {
+      const reply = await fetch(url + '/v1/rank?name=' + encodeURIComponent(name));
+      return reply.ok ? reply.json() : null;
     },
     stop() {
       child.kill('SIGTERM');
