@@ -68,6 +68,13 @@ EMSCRIPTEN_KEEPALIVE const char* numfall_report() {
     json.Field("scene", world.ActiveSceneName()).Field("paused", world.PauseHeld());
     json.Field("frames", static_cast<std::uint64_t>(session->Stats().Frames()));
     nf::WriteGameReport(world, json);
+    // The work of a frame from reading input to presenting, after the first second.
+    const nf::FrameStats& stats = session->Stats();
+    json.BeginObject("frame_work_ms")
+        .Field("p50", stats.PercentileMs(0.5))
+        .Field("p99", stats.PercentileMs(0.99))
+        .Field("max", stats.MaxMs())
+        .EndObject();
     nf::PageLayout layout;
     if (nf::PlayerController::Instance && world.MainCamera() && nf::Layout(*session, layout)) {
       const nf::Vec3 ship = world.MainCamera()->WorldToScreenPoint(
