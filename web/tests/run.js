@@ -74,6 +74,14 @@ const notices = (page) => page.evaluate('Module.numfallPage.lines.slice()');
 
 // A fake of what the browser gives a page in private mode: no IndexedDB.
 const kNoIndexedDb = "Object.defineProperty(window, 'indexedDB', { get() { return undefined; } });";
+// A full disk as IndexedDB reports it: every write is refused for want of room.
+const kFullIndexedDb = `(function () {
+  const put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function () {
+    if (window.numfallDiskFull) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    return put.apply(this, arguments);
+  };
+})();`;
 // The page hidden and shown again, as the browser tells it when the player
 // switches tabs or locks the phone.
 const setVisibility = (page, hidden) => page.evaluate(`
@@ -179,6 +187,25 @@ const tests = [
     const lines = await notices(page);
     expect(lines.length === 1 && /not be kept/.test(lines[0]), 'notices: ' + JSON.stringify(lines));
     expect(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+  }],
+  ['with IndexedDB full the game plays on, says so in one line and keeps what it stored', async ({ page, site }) => {
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: kFullIndexedDb });
+    await boot(page, site + '?sw=0&ads=never');
+    await page.waitFor('Module.numfallPage.store.copies > 0 && !Module.numfallPage.store.copying', 5000, 'a first copy');
+    await page.evaluate('window.numfallDiskFull = true');
+    await play(page);
+    await tapElement(page, 'MissileButton');
+    await waitForState(page, (s) => s.missiles === 0, 'the missile to launch');
+    await page.waitFor('Module.numfallPage.lines.length > 0', 5000, 'a notice');
+    const lines = await notices(page);
+    expect(lines.length === 1 && /could not be saved/.test(lines[0]), 'notices: ' + JSON.stringify(lines));
+    await waitForState(page, (s) => s.game_state === 'Playing' && s.frames > 0, 'play to go on');
+    expect(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+    await page.evaluate('window.numfallDiskFull = false');
+    await page.send('Page.reload', {});
+    await sleep(300);
+    const after = await waitForState(page, (s) => s.scene === 'Main' && s.frames > 2, 'the reloaded page');
+    expect(after.missiles === 1, 'the stock stored before the disk filled is ' + after.missiles + ', not 1');
   }],
   ['with the leaderboard server unreachable the board shows its offline view and play goes on', async ({ page, site }) => {
     await boot(page, site + '?sw=0&ads=never&lb=http://127.0.0.1:9');
