@@ -98,7 +98,17 @@
 
   // What the phone's keyboard types reaches the game as SDL text input;
   // keys that are not text (backspace, enter) go to SDL as they are.
+  // A phone opens its keyboard only for a focus inside a tap's own handler;
+  // the game turns text entry on a frame later, so a tap while it is on
+  // focuses the field again.
+  let wantText = false;
+  function focusForTap() {
+    if (wantText && document.activeElement !== nameEntry) nameEntry.focus({ preventScroll: true });
+  }
+  document.addEventListener('touchend', focusForTap, true);
+  document.addEventListener('click', focusForTap, true);
   function textEntry(active) {
+    wantText = active;
     if (active) {
       nameEntry.value = '';
       nameEntry.focus({ preventScroll: true });
