@@ -264,6 +264,8 @@ async function main() {
   for (const [name, run] of tests) {
     if (only && !only.test(name)) continue;
     const page = await browser.newPage();
+    // Each test starts as a first visit: no store, no service worker.
+    await page.send('Storage.clearDataForOrigin', { origin: origin(site).replace(/\/$/, ''), storageTypes: 'all' });
     await page.phone(kPhone.width, kPhone.height, kPhone.scale);
     const t0 = Date.now();
     try {
