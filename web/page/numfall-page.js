@@ -24,6 +24,8 @@
   // The largest 9:16 field inside the safe area, centred in it. SDL reads the
   // canvas's size on the window's resize, after this handler has set it.
   const safeArea = document.getElementById('safe-area');
+  // The sky's top and bottom rows (scenes/art/background_art.cpp).
+  const kSkyTop = '#050920', kSkyBottom = '#321457';
   function placeField() {
     const inset = getComputedStyle(safeArea);
     const left = parseFloat(inset.paddingLeft) || 0, right = parseFloat(inset.paddingRight) || 0;
@@ -34,7 +36,12 @@
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
     canvas.style.left = Math.round(left + (room.w - w) / 2) + 'px';
-    canvas.style.top = Math.round(top + (room.h - h) / 2) + 'px';
+    const fieldTop = Math.round(top + (room.h - h) / 2);
+    canvas.style.top = fieldTop + 'px';
+    // The sky's gradient runs over the field's own height and goes on in its
+    // end colours above and below, so the bars beside the field match it row by row.
+    document.body.style.background = `linear-gradient(to bottom, ${kSkyTop} ${fieldTop}px, ` +
+      `${kSkyBottom} ${fieldTop + h}px)`;
   }
   placeField();
   window.addEventListener('resize', placeField);

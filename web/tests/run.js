@@ -110,9 +110,10 @@ const fieldBox = (page) => page.evaluate(`(function () {
 const tests = [
   ['the field fills a notched phone inside its safe area, the sky to every edge', async ({ page, site }) => {
     const shapes = [[390, 844, 2], [360, 640, 3]];
+    let insets = true;
     for (const [width, height, scale] of shapes) {
-      const insets = await notchedPhone(page, width, height, scale);
-      await boot(page, site + '?sw=0&ads=never');
+      insets = (await notchedPhone(page, width, height, scale)) && insets;
+      await boot(page, site + '?sw=0&ads=never&lb=http://127.0.0.1:9');
       await sleep(300);
       const box = await fieldBox(page);
       const name = `${width}x${height}`;
@@ -120,12 +121,29 @@ const tests = [
       const aspect = (box.bottom - box.top) / (box.right - box.left);
       expect(Math.abs(aspect - 16 / 9) < 0.02, name + ': the field is not 9:16 but 1:' + aspect.toFixed(3));
       const top = insets ? 47 : 0, bottom = insets ? 34 : 0;
-      expect(box.top >= top - 0.5 && box.bottom <= box.h - bottom + 0.5, name + ': the field reaches under the notch or the home bar: ' + JSON.stringify(box));
+      expect(box.top >= top - 0.5 && box.bottom <= box.h - bottom + 0.5,
+        name + ': the field reaches under the notch or the home bar: ' + JSON.stringify(box));
       expect(/gradient/.test(box.sky), name + ': the page has no sky around the field: ' + box.sky);
-      await play(page);
-      await page.screenshot(path.join(shots, 'play-' + name + '.png'));
+      await tapElement(page, 'LeaderboardButton');
+      await waitForElement(page, 'LeaderboardRetryButton', 8000);
+      await page.screenshot(path.join(shots, 'leaderboard-' + name + '.png'));
+      await tapElement(page, 'LeaderboardCloseButton');
+      const playing = await play(page);
+      await page.touch('touchStart', [playing.ship]);
+      await page.touch('touchMove', [{ x: playing.ship.x - 40, y: playing.ship.y - 20 }]);
+      await sleep(200);
+      await page.screenshot(path.join(shots, 'play-drag-' + name + '.png'));
+      await page.touch('touchEnd', []);
     }
-    if (!(await notchedPhone(page, 390, 844, 2))) return 'checked without a notch: this Chromium cannot emulate safe-area insets';
+    // Landscape: the field centred across the width.
+    await page.phone(844, 390, 2);
+    await sleep(300);
+    const wide = await fieldBox(page);
+    await page.screenshot(path.join(shots, 'landscape-844x390.png'));
+    const centre = (wide.left + wide.right) / 2;
+    expect(Math.abs(centre - wide.w / 2) < 1 && wide.bottom - wide.top <= wide.h + 0.5,
+      'landscape: the field is not centred: ' + JSON.stringify(wide));
+    if (!insets) return 'checked without a notch: this Chromium cannot emulate safe-area insets';
   }],
   ['boots to the start screen with no page error', async ({ page, site }) => {
     const state = await boot(page, site + '?sw=0');
