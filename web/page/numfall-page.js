@@ -141,6 +141,8 @@
     preRun: [mountStore],
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
+    // The font travels inside numfall.wasm, so the code is the one file that can go missing.
+    onAbort: function () { showNotice('The game could not load: numfall.wasm did not arrive; reload the page to try again.'); },
     numfallPage: { syncStore: syncStore, textEntry: textEntry, notice: showNotice, store: store, lines: lines },
   };
 

@@ -225,6 +225,18 @@ const tests = [
     const after = await waitForState(page, (s) => s.scene === 'Main' && s.frames > 2, 'the reloaded page');
     expect(after.missiles === 1, 'the stock stored before the disk filled is ' + after.missiles + ', not 1');
   }],
+  ['a page served without its game file says so in one line', async ({ page }) => {
+    const partial = await listen({ omit: ['numfall.wasm'] });
+    try {
+      await page.goto(origin(partial) + '?sw=0');
+      await page.waitFor('window.Module && Module.numfallPage.lines.length > 0', 15000, 'a notice');
+      const lines = await notices(page);
+      expect(lines.length === 1 && /numfall\.wasm/.test(lines[0]), 'notices: ' + JSON.stringify(lines));
+      expect(await page.evaluate("!document.getElementById('notice').hidden"), 'the notice is not shown');
+    } finally {
+      partial.close();
+    }
+  }],
   ['with the leaderboard server unreachable the board shows its offline view and play goes on', async ({ page, site }) => {
     await boot(page, site + '?sw=0&ads=never&lb=http://127.0.0.1:9');
     await tapElement(page, 'LeaderboardButton');
