@@ -131,7 +131,7 @@ bool AppSession::Frame() {
 }
 
 bool AppSession::Continues() {
-  if (world_.input.BackLeavesApp() || StopSignals::Received()) return false;
+  if ((backEndsRun_ && world_.input.BackLeavesApp()) || StopSignals::Received()) return false;
   if (options_.scriptPath.empty()) return true;
   if (!script_.AfterFrame(world_, &error_)) {
     status_ = Fail(error_);

@@ -38,6 +38,10 @@ class AppSession {
   // Returns the process exit status.
   int Finish();
 
+  // A page cannot close itself: there, back on the first screen does nothing
+  // rather than end the run and leave a dead page.
+  void KeepRunningOnBack() { backEndsRun_ = false; }
+
   World& GetWorld() { return world_; }
   // Null until Start has opened it.
   Backend* GetBackend() { return backend_.get(); }
@@ -66,6 +70,7 @@ class AppSession {
   InputSample sample_;
   int status_ = 0;
   bool started_ = false;
+  bool backEndsRun_ = true;
   std::string error_;
 };
 

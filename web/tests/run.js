@@ -151,6 +151,12 @@ const tests = [
     await page.screenshot(path.join(shots, 'start-390x844.png'));
     expect(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
     expect((await notices(page)).length === 0, 'notices on a good boot: ' + (await notices(page)).join(' '));
+    // Escape on the start screen would leave the desktop game; a page stays.
+    await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 });
+    await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 });
+    const frames = (await report(page)).frames;
+    await waitForState(page, (s) => s.frames > frames + 10, 'frames after Escape');
+    expect((await notices(page)).length === 0, 'Escape ended the page: ' + (await notices(page)).join(' '));
   }],
   ['PLAY by a tap, then a drag moves the ship as far as the finger', async ({ page, site }) => {
     await boot(page, site + '?sw=0&ads=never');

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   // The browser paces the frames by its own refresh; a wait of ours would spin.
   options.vsync = false;
   nf::thePage = new nf::Page(options);
+  nf::thePage->session.KeepRunningOnBack();
   if (!nf::thePage->session.Start()) {
     numfall_page_notice("The game could not start; the browser's console says why.");
     return nf::thePage->session.Finish();
