@@ -56,7 +56,7 @@ clean:
 # outside the repo), the page in build-web/, served on 127.0.0.1.
 WEB_BUILD ?= build-web
 WEB_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
-.PHONY: web play-web test-web
+.PHONY: web play-web test-web bench-web
 
 web:
 	@scripts/build-web.sh $(WEB_BUILD) $(JOBS) $(WEB_CMAKE_FLAGS)
@@ -70,3 +70,9 @@ test-web: web
 	@scripts/install-web-deps.sh --browser >/dev/null
 	@[ -d web/tests/node_modules ] || (cd web/tests && npm ci --no-audit --no-fund --silent)
 	@node web/tests/run.js $(WEB_BUILD)
+
+# Download size, first frame, wasm heap, frame work and the store's loss window.
+bench-web: web
+	@scripts/install-web-deps.sh --browser >/dev/null
+	@[ -d web/tests/node_modules ] || (cd web/tests && npm ci --no-audit --no-fund --silent)
+	@node web/tests/figures.js $(WEB_BUILD)
