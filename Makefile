@@ -54,3 +54,28 @@ bench: build
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(CLANG_BUILD)
+
+# The browser build: Debian's emscripten and the wasm libraries (cached
+# outside the repo), the page in build-web/, served on 127.0.0.1.
+WEB_BUILD ?= build-web
+WEB_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+.PHONY: web play-web test-web bench-web
+
+web:
+	@scripts/build-web.sh $(WEB_BUILD) $(JOBS) $(WEB_CMAKE_FLAGS)
+
+play-web: web
+	@node web/serve.js $(WEB_BUILD) $(PLAY_WEB_ARGS)
+
+# Headless Chromium with phone metrics and touch; the leaderboard test uses the
+# native build's server when there is one.
+test-web: web
+	@scripts/install-web-deps.sh --browser >/dev/null
+	@[ -d web/tests/node_modules ] || (cd web/tests && npm ci --no-audit --no-fund --silent)
+	@node web/tests/run.js $(WEB_BUILD)
+
+# Download size, first frame, wasm heap, frame work and the store's loss window.
+bench-web: web
+	@scripts/install-web-deps.sh --browser >/dev/null
+	@[ -d web/tests/node_modules ] || (cd web/tests && npm ci --no-audit --no-fund --silent)
+	@node web/tests/figures.js $(WEB_BUILD)

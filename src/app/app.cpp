@@ -67,85 +67,105 @@ bool WriteReport(World& world, const Options& options, std::uint64_t frames) {
   return std::fclose(file) == 0 && ok;
 }
 
+// SDL would turn the stop signals into a quit event of the window only.
+bool SetSignalHint() { return SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1") == SDL_TRUE; }
+
 }  // namespace
 
-int RunApp(const Options& options, FrameStats::AllocationCounter allocations) {
-  // Before anything is opened, so that no signal can end the run uncleanly;
-  // SDL would turn them into a quit event of the window only.
-  const StopSignals stopSignals;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  FrameStats stats(allocations);
-  // Declared before the store, so that a temporary folder goes after the store is closed.
-  std::optional<DataFolder> dataFolder;
-  // Declared before the world so that it outlives every component that writes to it.
-  std::unique_ptr<PreferenceStore> prefs;
-  World world(options.seed);
-  std::string error;
-  std::unique_ptr<Backend> backend = OpenBackend(world, options, &error);
-  if (!backend) return Fail(error);
-  if (TextCache::FindFont(&error).empty()) return Fail(error);
+AppSession::AppSession(const Options& options, FrameStats::AllocationCounter allocations)
+    : options_(options), signalHintSet_(SetSignalHint()), stats_(allocations), world_(options.seed) {}
 
-  dataFolder = DataFolder::For(options, &error);
-  if (!dataFolder) return Fail(error);
-  prefs = PreferenceStore::Open(dataFolder->Path() + "/preferences.db", &error);
-  if (!prefs) return Fail(error);
+bool AppSession::Failed(const std::string& message) {
+  status_ = Fail(message);
+  return false;
+}
 
-  world.SetPrefs(prefs.get());
-  world.SetAudio(&backend->Audio());
-  world.SetFrameTarget(&backend->Target());
-  LeaderboardAccount::endpoint.url = options.leaderboardUrl;
-  RegisterScenes(world);
-  world.LoadSceneNow(FirstSceneName());
+// A bad script still gets its report: the run it describes is the one that stopped.
+void AppSession::ScriptFailed(const std::string& message) {
+  std::fprintf(stderr, "numfall: %s\n", message.c_str());
+  status_ = 2;
+}
+
+bool AppSession::Start() {
+  backend_ = OpenBackend(world_, options_, &error_);
+  if (!backend_) return Failed(error_);
+  if (TextCache::FindFont(&error_).empty()) return Failed(error_);
+
+  dataFolder_ = DataFolder::For(options_, &error_);
+  if (!dataFolder_) return Failed(error_);
+  prefs_ = PreferenceStore::Open(dataFolder_->Path() + "/preferences.db", &error_);
+  if (!prefs_) return Failed(error_);
+
+  world_.SetPrefs(prefs_.get());
+  world_.SetAudio(&backend_->Audio());
+  world_.SetFrameTarget(&backend_->Target());
+  LeaderboardAccount::endpoint.url = options_.leaderboardUrl;
+  RegisterScenes(world_);
+  world_.LoadSceneNow(FirstSceneName());
   // The house ads' fill, before the first frame asks for an ad.
-  if (ServiceRegistry::Instance) ServiceRegistry::Instance->SetAdFill(options.adFill, options.seed);
+  if (ServiceRegistry::Instance) ServiceRegistry::Instance->SetAdFill(options_.adFill, options_.seed);
 
-  int status = 0;
-  ScriptRunner script;
-  const bool scripted = !options.scriptPath.empty();
-  // A bad script still gets its report: the run it describes is the one that stopped.
-  const auto scriptFailed = [&status](const std::string& message) {
-    std::fprintf(stderr, "numfall: %s\n", message.c_str());
-    status = 2;
-  };
-  if (scripted && !ScriptRunner::Load(options.scriptPath, script, &error)) scriptFailed(error);
-  std::unique_ptr<Autoplay> autoplay = options.autoplay ? std::make_unique<Autoplay>(world) : nullptr;
-  std::uint64_t frames = 0;
-  InputSample sample;
-  while (status == 0 && (!options.frames || frames < *options.frames)) {
-    stats.BeginFrame();
-    if (!backend->PollInput(world, sample)) break;
-    if (autoplay) autoplay->Drive(sample);
-    if (scripted && !script.Drive(world, sample, &error)) {
-      scriptFailed(error);
-      break;
-    }
-    world.RunFrame(sample, backend->FrameDelta());
-    backend->EndFrame(world);
-    stats.EndFrame();
-    ++frames;
-    if (world.input.BackLeavesApp() || StopSignals::Received()) break;
-    if (scripted && !script.AfterFrame(world, &error)) {
-      status = Fail(error);
-      break;
-    }
-    if (scripted && script.Finished()) break;
+  started_ = true;
+  if (!options_.scriptPath.empty() && !ScriptRunner::Load(options_.scriptPath, script_, &error_)) {
+    ScriptFailed(error_);
   }
+  if (options_.autoplay) autoplay_ = std::make_unique<Autoplay>(world_);
+  return true;
+}
 
-  if (std::string reason; !options.screenshotPath.empty() && !SaveScreenshot(world, options.screenshotPath, &reason)) {
-    status = std::max(status, Fail("could not save the screenshot to " + options.screenshotPath + ": " + reason));
+bool AppSession::Frame() {
+  if (!started_ || status_ != 0 || (options_.frames && frames_ >= *options_.frames)) return false;
+  const bool scripted = !options_.scriptPath.empty();
+  stats_.BeginFrame();
+  if (!backend_->PollInput(world_, sample_)) return false;
+  if (autoplay_) autoplay_->Drive(sample_);
+  if (scripted && !script_.Drive(world_, sample_, &error_)) {
+    ScriptFailed(error_);
+    return false;
   }
-  if (!options.reportPath.empty() && !WriteReport(world, options, frames)) {
-    status = std::max(status, Fail("could not write the report to " + options.reportPath));
+  world_.RunFrame(sample_, backend_->FrameDelta());
+  backend_->EndFrame(world_);
+  stats_.EndFrame();
+  ++frames_;
+  return Continues();
+}
+
+bool AppSession::Continues() {
+  if ((backEndsRun_ && world_.input.BackLeavesApp()) || StopSignals::Received()) return false;
+  if (options_.scriptPath.empty()) return true;
+  if (!script_.AfterFrame(world_, &error_)) {
+    status_ = Fail(error_);
+    return false;
   }
-  if (auto* window = dynamic_cast<SdlBackend*>(backend.get())) stats.SetDrawPath(window->DrawPath());
-  if (!options.frameStatsPath.empty() && !stats.Write(options.frameStatsPath)) {
-    status = std::max(status, Fail("could not write the frame statistics to " + options.frameStatsPath));
+  return !script_.Finished();
+}
+
+int AppSession::Finish() {
+  if (!started_) return status_;
+  if (std::string reason; !options_.screenshotPath.empty() && !SaveScreenshot(world_, options_.screenshotPath, &reason)) {
+    status_ = std::max(status_, Fail("could not save the screenshot to " + options_.screenshotPath + ": " + reason));
   }
-  prefs->Checkpoint();
+  if (!options_.reportPath.empty() && !WriteReport(world_, options_, frames_)) {
+    status_ = std::max(status_, Fail("could not write the report to " + options_.reportPath));
+  }
+  if (auto* window = dynamic_cast<SdlBackend*>(backend_.get())) stats_.SetDrawPath(window->DrawPath());
+  if (!options_.frameStatsPath.empty() && !stats_.Write(options_.frameStatsPath)) {
+    status_ = std::max(status_, Fail("could not write the frame statistics to " + options_.frameStatsPath));
+  }
+  prefs_->Checkpoint();
   // 128 + the signal, as a shell reports a program the signal ended: whoever
   // sent it can tell a stopped run from one that played to its end.
-  if (StopSignals::Received()) status = 128 + StopSignals::Received();
-  return status;
+  if (StopSignals::Received()) status_ = 128 + StopSignals::Received();
+  return status_;
+}
+
+int RunApp(const Options& options, FrameStats::AllocationCounter allocations) {
+  AppSession session(options, allocations);
+  if (session.Start()) {
+    while (session.Frame()) {
+    }
+  }
+  return session.Finish();
 }
 
 }  // namespace nf

@@ -3,6 +3,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/ui_rect.hpp"
@@ -36,10 +38,17 @@ Words SplitWords(std::string_view text) {
 
 // A coordinate of the reference screen: NaN or infinity would reach the ship
 // as a position that no collider can ever meet again.
+// Read by strtof, as the browser build's C++ library has no floating-point
+// from_chars; what strtof takes beyond a plain decimal (a sign, blanks, hex)
+// is refused, as from_chars would.
 bool ReadCoordinate(std::string_view word, float limit, float& out) {
-  const char* end = word.data() + word.size();
-  const auto [ptr, ec] = std::from_chars(word.data(), end, out);
-  return ec == std::errc() && ptr == end && std::isfinite(out) && out >= 0 && out <= limit;
+  if (word.empty() || word[0] == '+' || word.find_first_not_of("0123456789.+-eE") != std::string_view::npos) {
+    return false;
+  }
+  const std::string text(word);
+  char* end = nullptr;
+  out = std::strtof(text.c_str(), &end);
+  return end == text.c_str() + text.size() && std::isfinite(out) && out >= 0 && out <= limit;
 }
 
 bool ReadPoint(std::string_view x, std::string_view y, Vec2& out) {

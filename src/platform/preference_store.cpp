@@ -3,6 +3,7 @@
 #include "platform/preference_store.hpp"
 
 #include "platform/sqlite_memory.hpp"
+#include "platform/store_journal.hpp"
 
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -44,10 +45,9 @@ static_assert(sizeof(kStatementSql) / sizeof(kStatementSql[0]) == kStatementIdCo
 constexpr const char* kCreateTableSql =
     "CREATE TABLE IF NOT EXISTS preferences(key TEXT PRIMARY KEY, int_value INTEGER, text_value TEXT)";
 
-// Connection settings are not stored in the file (locking, synchronous,
-// autocheckpoint), so they are applied on every open. NORMAL in WAL mode
-// keeps every commit across a killed process; only a power cut can lose the
-// last ones. The exclusive locking mode, set before the first WAL access,
+// Connection settings are not stored in the file (locking, and the journal's
+// in store_journal.hpp), so they are applied on every open, locking first.
+// The exclusive locking mode, set before the first WAL access,
 // keeps the lock from the first write to the close: no lock calls and no
 // shared-memory index per commit, and no second writer ever.
 constexpr const char* kConnectionSql[] = {
@@ -55,9 +55,6 @@ constexpr const char* kConnectionSql[] = {
     // Only a new database takes it: a commit writes one page of the log, and
     // a small page is a small write.
     "PRAGMA page_size=1024",
-    "PRAGMA journal_mode=WAL",
-    "PRAGMA synchronous=NORMAL",
-    "PRAGMA wal_autocheckpoint=0",
 };
 
 // Takes the write lock at open, so that a second game on the folder is
@@ -202,6 +199,9 @@ class PreferenceConnection {
     sqlite3_busy_timeout(db_, 0);
     int rc = SQLITE_OK;
     for (const char* sql : kConnectionSql) {
+      if (rc == SQLITE_OK) rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    }
+    for (const char* sql : kStoreJournalSql) {
       if (rc == SQLITE_OK) rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     }
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kTakeLockSql, nullptr, nullptr, nullptr);
@@ -354,7 +354,7 @@ PreferenceStore::PreferenceStore(std::string path, sqlite3* db, const Statements
   sqlite3_wal_hook(db_, &PreferenceStore::OnCommit, this);
   // Made now, not at the first checkpoint: starting a thread mid-game would
   // take memory in a frame of play.
-  worker_ = std::thread([this] { RunCheckpointWorker(); });
+  if constexpr (kStoreHasWriteAheadLog) worker_ = std::thread([this] { RunCheckpointWorker(); });
 }
 
 // SQLite tells the log's size after each commit, on the thread that commits.
@@ -451,7 +451,7 @@ PreferenceStore::~PreferenceStore() {
     stopWorker_ = true;
     workerWake_.notify_all();
   }
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
   Checkpoint();
   for (sqlite3_stmt* statement : statements_) sqlite3_finalize(statement);
   sqlite3_close_v2(db_);

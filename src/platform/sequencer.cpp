@@ -106,7 +106,7 @@ SequenceHandle Sequencer::Start(Component& owner, Sequence sequence) {
 
 void Sequencer::Resume(std::uint32_t slot) {
   // Resuming may start other sequences and grow `slots_`: keep only the handle.
-  const Sequence::Handle handle = slots_[slot].handle;
+  Sequence::Handle handle = slots_[slot].handle;
   auto& promise = handle.promise();
   promise.wait = WaitKind::None;
   promise.running = true;

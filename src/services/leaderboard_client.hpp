@@ -71,8 +71,23 @@ class LeaderboardClient {
 // a client whose every result is "not reached".
 std::unique_ptr<LeaderboardClient> MakeLeaderboardClient(const LeaderboardEndpoint& endpoint);
 
-// Runs one request to the end, blocking: the worker's part, and the browser
-// build's seam. `cancelFd` as for HttpExchange.
+// One HTTP exchange of a request: most calls make one, the board with a name
+// two (the list, then the player's own rank).
+struct LeaderboardExchange {
+  const char* method = "GET";
+  std::string target;  // the path and query under the endpoint's address
+  std::string body;    // JSON; empty for a GET
+};
+
+LeaderboardExchange FirstExchange(const LeaderboardRequest& request);
+// Reads the reply to exchange number `step` (0 first) into `result`; `status`
+// is the HTTP status, 0 when the server was not reached. True when `next` now
+// holds one more exchange the request needs.
+bool ReadExchange(const LeaderboardRequest& request, int step, int status, const std::string& body,
+                  LeaderboardResult& result, LeaderboardExchange& next);
+
+// Runs one request to the end, blocking: the worker's part. `cancelFd` as
+// for HttpExchange.
 LeaderboardResult PerformLeaderboardCall(const LeaderboardEndpoint& endpoint, const LeaderboardRequest& request,
                                          int cancelFd);
 

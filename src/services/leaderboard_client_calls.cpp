@@ -1,5 +1,6 @@
 // Each leaderboard request as the service's protocol spells it: the path, the
-// JSON body, and the checked reading of the reply.
+// JSON body, and the checked reading of the reply, one exchange at a time so
+// that a blocking client and an asynchronous one run the same steps.
 #include <string>
 
 #include "protocol/endpoints.hpp"
@@ -10,28 +11,15 @@
 namespace nf {
 namespace {
 
-struct Exchange {
-  const HttpUrl& url;
-  const HttpLimits& limits;
-  int cancelFd;
-};
-
-// One HTTP round trip into `result`: the status, or the error when the reply
-// is not a success. True when a success body is in `body`.
-bool RoundTrip(const Exchange& x, const char* method, const std::string& target, const std::string& body,
-               LeaderboardResult& result, std::string& replyBody) {
-  HttpResponse response;
-  const HttpFailure failure = HttpExchange(x.url, method, target, body, x.limits, x.cancelFd, response);
-  if (failure != HttpFailure::None) {
-    result.status = 0;
-    return false;
-  }
-  result.status = response.status;
+// A reply as the exchange left it: status 0 when the server was not reached.
+// True when a success body is there to read.
+bool TakeReply(int status, const std::string& body, LeaderboardResult& result) {
+  result.status = status;
+  if (status == 0) return false;
   if (!result.Ok()) {
-    result.error = lb::ParseErrorReply(response.status, response.body);
+    result.error = lb::ParseErrorReply(status, body);
     return false;
   }
-  replyBody = std::move(response.body);
   return true;
 }
 
@@ -44,42 +32,34 @@ bool Check(const lb::Parsed<T>& parsed, LeaderboardResult& result) {
   return false;
 }
 
-void Health(const Exchange& x, LeaderboardResult& result) {
-  std::string body;
-  if (!RoundTrip(x, "GET", lb::path::kHealth, {}, result, body)) return;
-  Check(lb::ParseHealthReply(body), result);
-}
+void ReadHealth(const std::string& body, LeaderboardResult& result) { Check(lb::ParseHealthReply(body), result); }
 
-void Register(const Exchange& x, const LeaderboardRequest& request, LeaderboardResult& result) {
-  std::string body;
-  if (!RoundTrip(x, "POST", lb::path::kPlayers, lb::ToJson(lb::RegisterRequest{request.name}), result, body)) return;
+void ReadRegister(const std::string& body, LeaderboardResult& result) {
   const auto reply = lb::ParseRegisterReply(body);
   if (!Check(reply, result)) return;
   result.name = reply.value->name;
   result.token = reply.value->token;
 }
 
-void Submit(const Exchange& x, const LeaderboardRequest& request, LeaderboardResult& result) {
-  std::string body;
-  const lb::SubmitRequest submit{request.name, request.token, request.score};
-  if (!RoundTrip(x, "POST", lb::path::kScores, lb::ToJson(submit), result, body)) return;
+void ReadSubmit(const std::string& body, LeaderboardResult& result) {
   const auto reply = lb::ParseSubmitReply(body);
   if (!Check(reply, result)) return;
   result.name = reply.value->name;
   result.best = reply.value->best;
 }
 
-void Board(const Exchange& x, const LeaderboardRequest& request, LeaderboardResult& result) {
-  std::string body;
-  if (!RoundTrip(x, "GET", lb::TopTarget(request.limit), {}, result, body)) return;
+// True when the own rank is still to be asked for.
+bool ReadBoard(const LeaderboardRequest& request, const std::string& body, LeaderboardResult& result) {
   auto top = lb::ParseTopReply(body);
-  if (!Check(top, result)) return;
+  if (!Check(top, result)) return false;
   result.entries = std::move(top.value->entries);
-  if (request.name.empty()) return;
-  // The board is shown even when the own rank cannot be read: the list is
-  // what the player asked for, the own row a nicety.
-  LeaderboardResult rank;
-  if (!RoundTrip(x, "GET", lb::RankTarget(request.name), {}, rank, body)) return;
+  return !request.name.empty();
+}
+
+// The board is shown even when the own rank cannot be read: the list is
+// what the player asked for, the own row a nicety.
+void ReadOwnRank(int status, const std::string& body, LeaderboardResult& result) {
+  if (status < 200 || status >= 300) return;
   const auto reply = lb::ParseRankReply(body);
   if (!reply || !reply.value->rank || !reply.value->best) return;
   result.hasOwnRank = true;
@@ -87,6 +67,37 @@ void Board(const Exchange& x, const LeaderboardRequest& request, LeaderboardResu
 }
 
 }  // namespace
+
+LeaderboardExchange FirstExchange(const LeaderboardRequest& request) {
+  switch (request.call) {
+    case LeaderboardCall::Health: return {"GET", lb::path::kHealth, {}};
+    case LeaderboardCall::Register: return {"POST", lb::path::kPlayers, lb::ToJson(lb::RegisterRequest{request.name})};
+    case LeaderboardCall::Submit:
+      return {"POST", lb::path::kScores, lb::ToJson(lb::SubmitRequest{request.name, request.token, request.score})};
+    case LeaderboardCall::Board: return {"GET", lb::TopTarget(request.limit), {}};
+  }
+  return {"GET", lb::path::kHealth, {}};
+}
+
+bool ReadExchange(const LeaderboardRequest& request, int step, int status, const std::string& body,
+                  LeaderboardResult& result, LeaderboardExchange& next) {
+  result.call = request.call;
+  if (request.call == LeaderboardCall::Board && step == 1) {
+    ReadOwnRank(status, body, result);
+    return false;
+  }
+  if (!TakeReply(status, body, result)) return false;
+  switch (request.call) {
+    case LeaderboardCall::Health: ReadHealth(body, result); return false;
+    case LeaderboardCall::Register: ReadRegister(body, result); return false;
+    case LeaderboardCall::Submit: ReadSubmit(body, result); return false;
+    case LeaderboardCall::Board:
+      if (!ReadBoard(request, body, result)) return false;
+      next = {"GET", lb::RankTarget(request.name), {}};
+      return true;
+  }
+  return false;
+}
 
 LeaderboardResult PerformLeaderboardCall(const LeaderboardEndpoint& endpoint, const LeaderboardRequest& request,
                                          int cancelFd) {
@@ -97,14 +108,14 @@ LeaderboardResult PerformLeaderboardCall(const LeaderboardEndpoint& endpoint, co
   HttpLimits limits;
   limits.connectTimeoutMs = endpoint.connectTimeoutMs;
   limits.readTimeoutMs = endpoint.readTimeoutMs;
-  const Exchange x{url, limits, cancelFd};
-  switch (request.call) {
-    case LeaderboardCall::Health: Health(x, result); break;
-    case LeaderboardCall::Register: Register(x, request, result); break;
-    case LeaderboardCall::Submit: Submit(x, request, result); break;
-    case LeaderboardCall::Board: Board(x, request, result); break;
+  LeaderboardExchange exchange = FirstExchange(request);
+  for (int step = 0;; ++step) {
+    HttpResponse response;
+    const HttpFailure failure =
+        HttpExchange(url, exchange.method, exchange.target, exchange.body, limits, cancelFd, response);
+    const int status = failure == HttpFailure::None ? response.status : 0;
+    if (!ReadExchange(request, step, status, response.body, result, exchange)) return result;
   }
-  return result;
 }
 
 }  // namespace nf

@@ -1,9 +1,11 @@
 // Opening, feeding and closing the SDL audio device.
 #include "platform/sdl/sdl_audio_output.hpp"
 
-#include <dlfcn.h>
-
 #include <algorithm>
+
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
 
 namespace nf {
 namespace {
@@ -16,6 +18,7 @@ void Report(std::string* error, const char* what) {
   *error = line;
 }
 
+#if defined(__linux__)
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 // With no sound card, ALSA prints eight lines of its own before SDL gives up;
@@ -29,6 +32,10 @@ void QuietAlsa() {
   if (alsa == nullptr) return;
   if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaMessage);
 }
+#else
+// ALSA is Linux's alone (and a browser has no dlopen).
+void QuietAlsa() {}
+#endif
 
 }  // namespace
 

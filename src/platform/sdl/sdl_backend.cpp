@@ -47,7 +47,8 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-bool EnvSet(const char* name) {
+// Only Linux desktops name their display in the environment.
+[[maybe_unused]] bool EnvSet(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && value[0] != '\0';
 }
