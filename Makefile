@@ -64,8 +64,10 @@ WEB_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 web:
 	@scripts/build-web.sh $(WEB_BUILD) $(JOBS) $(WEB_CMAKE_FLAGS)
 
-play-web: web
-	@node web/serve.js $(WEB_BUILD) $(PLAY_WEB_ARGS)
+# The page and, beside it, the local leaderboard server that `make play` uses.
+play-web: web configure
+	@cmake --build $(BUILD) -j $(JOBS) --target numfall-leaderboard
+	@scripts/play-web.sh $(WEB_BUILD) $(BUILD)/server/numfall-leaderboard $(PLAY_WEB_ARGS)
 
 # Headless Chromium with phone metrics and touch; the leaderboard test uses the
 # native build's server when there is one.
