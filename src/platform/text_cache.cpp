@@ -1,6 +1,6 @@
-// The label cache: font lookup, one font per whole pixel size, rasterising
-// with an optional outline pass, least-recently-used eviction; and the glyph
-// sets, evicted the same way.
+// The label cache: font lookup, one font set to each whole pixel size in
+// turn, rasterising with an optional outline pass, least-recently-used
+// eviction; and the glyph sets, evicted the same way.
 #include "platform/text_cache.hpp"
 
 #include <SDL.h>
@@ -98,7 +98,7 @@ TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath, std::size_t c
 TextCache::~TextCache() {
   for (Entry& e : entries_) Release(e);
   for (GlyphSet& set : glyphSets_) ReleaseGlyphs(set);
-  for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+  if (font_) TTF_CloseFont(font_);
 }
 
 void TextCache::KeepPixels(bool keep) {
@@ -181,10 +181,14 @@ Vec2 TextCache::Measure(std::string_view text, const TextStyle& style) {
 }
 
 TTF_Font* TextCache::FontFor(int pixelSize) {
-  if (const auto it = fonts_.find(pixelSize); it != fonts_.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont(fontPath_.c_str(), pixelSize);
-  if (font) fonts_.emplace(pixelSize, font);
-  return font;
+  if (!font_) {
+    font_ = TTF_OpenFont(fontPath_.c_str(), pixelSize);
+    fontSize_ = pixelSize;
+  } else if (fontSize_ != pixelSize) {
+    if (TTF_SetFontSize(font_, pixelSize) != 0) return nullptr;
+    fontSize_ = pixelSize;
+  }
+  return font_;
 }
 
 bool TextCache::Rasterise(Entry& entry) {
