@@ -70,12 +70,16 @@ class SoftResampleCache {
   static constexpr std::size_t kSeenSize = 1024;
   static_assert((kSeenSize & (kSeenSize - 1)) == 0, "seen keys are placed with a mask");
   static constexpr std::int32_t kNone = -1;
+  // How long a drawn image keeps its slot before a slot never used is
+  // taken instead: about a second of play.
+  static constexpr std::uint64_t kIdleFrames = 60;
 
   static Key KeyOf(const SoftImage& source, const Request& r);
   static std::uint64_t HashOf(const Key& k);
   void Lay();
   std::int32_t Find(const Key& key, std::uint64_t hash) const;
   bool SeenBefore(std::uint64_t hash);
+  std::uint64_t Rank(const Slot& s) const;
   std::int32_t Victim(int width, int height) const;
   void Unlink(std::int32_t slot);
   void Link(std::int32_t slot);
