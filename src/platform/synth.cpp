@@ -67,6 +67,9 @@ void Shape(AudioClip& clip, const Envelope& env) {
 }
 
 float GlideHz(float fromHz, float toHz, double progress) {
+  // A steady tone: the power below would give exactly this, at a cost per
+  // sample that was most of the start-up's synthesis.
+  if (fromHz == toHz) return fromHz;
   if (fromHz > 0.0f && toHz > 0.0f) {
     return static_cast<float>(fromHz * std::pow(static_cast<double>(toHz) / fromHz, progress));
   }
