@@ -286,23 +286,28 @@ void VerticalGradient(Sprite& sprite, Color top, Color bottom) {
 }
 
 void BleedEdges(Sprite& sprite) {
-  const std::vector<std::uint8_t> src = sprite.rgba;
+  // In place: only transparent pixels change, and a transparent neighbour
+  // lends nothing, so no pixel reads a colour written in this pass.
   const int w = sprite.width, h = sprite.height;
-  auto at = [&](int x, int y) { return &src[(static_cast<std::size_t>(y) * w + x) * 4]; };
-  const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
+  const std::size_t stride = static_cast<std::size_t>(w) * 4;
   for (int y = 0; y < h; ++y) {
+    std::uint8_t* row = sprite.rgba.data() + static_cast<std::size_t>(y) * stride;
+    const std::uint8_t* neighbours[4] = {nullptr, nullptr, y > 0 ? row - stride : nullptr,
+                                         y + 1 < h ? row + stride : nullptr};
     for (int x = 0; x < w; ++x) {
-      if (at(x, y)[3] != 0) continue;
+      const std::size_t at = static_cast<std::size_t>(x) * 4;
+      if (row[at + 3] != 0) continue;
+      neighbours[0] = x > 0 ? row + at - 4 : nullptr;
+      neighbours[1] = x + 1 < w ? row + at + 4 : nullptr;
       int sum[3] = {0, 0, 0}, count = 0;
       for (int k = 0; k < 4; ++k) {
-        const int nx = x + dx[k], ny = y + dy[k];
-        if (nx < 0 || ny < 0 || nx >= w || ny >= h || at(nx, ny)[3] == 0) continue;
-        for (int c = 0; c < 3; ++c) sum[c] += at(nx, ny)[c];
+        const std::uint8_t* n = k < 2 ? neighbours[k] : (neighbours[k] ? neighbours[k] + at : nullptr);
+        if (!n || n[3] == 0) continue;
+        for (int c = 0; c < 3; ++c) sum[c] += n[c];
         ++count;
       }
       if (count == 0) continue;
-      std::uint8_t* out = &sprite.rgba[(static_cast<std::size_t>(y) * w + x) * 4];
-      for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(sum[c] / count);
+      for (int c = 0; c < 3; ++c) row[at + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(sum[c] / count);
     }
   }
 }
