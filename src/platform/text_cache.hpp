@@ -158,6 +158,7 @@ class TextCache {
   TTF_Font* font_ = nullptr;
   int fontSize_ = 0;
   std::vector<GlyphSet> glyphSets_;                       // fixed at construction
+  std::vector<std::uint8_t> scratch_;                     // a rendered image's bytes in RGBA order
   std::uint64_t clock_ = 0;
   std::uint64_t rasterisations_ = 0;
   bool keepPixels_ = false;
