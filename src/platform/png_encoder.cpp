@@ -76,7 +76,7 @@ bool PutImageData(std::vector<std::uint8_t>& out, const std::uint8_t* rgba, int 
   deflateEnd(&z);
   if (!done) return false;
   out.resize(dataAt + length);
-  for (int i = 0; i < 4; ++i) out[lengthAt + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+  for (std::size_t i = 0; i < 4; ++i) out[lengthAt + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
   CloseChunk(out, typeAt);
   return true;
 }
