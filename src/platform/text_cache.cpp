@@ -13,7 +13,10 @@
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <system_error>
+
+#include "platform/file_io.hpp"
 
 namespace nf {
 namespace {
@@ -183,13 +186,29 @@ Vec2 TextCache::Measure(std::string_view text, const TextStyle& style) {
 
 TTF_Font* TextCache::FontFor(int pixelSize) {
   if (!font_) {
-    font_ = TTF_OpenFont(fontPath_.c_str(), pixelSize);
+    font_ = OpenFont(pixelSize);
     fontSize_ = pixelSize;
   } else if (fontSize_ != pixelSize) {
     if (TTF_SetFontSize(font_, pixelSize) != 0) return nullptr;
     fontSize_ = pixelSize;
   }
   return font_;
+}
+
+// From the file's bytes in memory: FreeType reads a font through its stream
+// a few bytes at a time, and from the file that was two system calls for
+// every read, about 27,000 of them before the first frame.
+TTF_Font* TextCache::OpenFont(int pixelSize) {
+  if (fontBytes_.empty()) {
+    std::optional<std::vector<std::uint8_t>> bytes = ReadAllBytes(fontPath_);
+    if (!bytes || bytes->empty() || bytes->size() > static_cast<std::size_t>(INT_MAX)) {
+      SDL_SetError("the file could not be read");
+      return nullptr;
+    }
+    fontBytes_ = std::move(*bytes);
+  }
+  SDL_RWops* source = SDL_RWFromConstMem(fontBytes_.data(), static_cast<int>(fontBytes_.size()));
+  return source ? TTF_OpenFontRW(source, /*freesrc=*/1, pixelSize) : nullptr;
 }
 
 bool TextCache::Rasterise(Entry& entry) {

@@ -142,6 +142,7 @@ class TextCache {
   Entry& Victim();
   // The font set to `pixelSize`; valid until the next call asks for another size.
   TTF_Font* FontFor(int pixelSize);
+  TTF_Font* OpenFont(int pixelSize);
   bool Rasterise(Entry& entry);
   void Release(Entry& entry);
   bool RasteriseGlyph(const GlyphSet& set, char c, Glyph& glyph);
@@ -157,6 +158,7 @@ class TextCache {
   // FreeType and HarfBuzz tables, the same tables every time.
   TTF_Font* font_ = nullptr;
   int fontSize_ = 0;
+  std::vector<std::uint8_t> fontBytes_;  // the font file, read by font_ as long as it lives
   std::vector<GlyphSet> glyphSets_;                       // fixed at construction
   std::vector<std::uint8_t> scratch_;                     // a rendered image's bytes in RGBA order
   std::uint64_t clock_ = 0;
