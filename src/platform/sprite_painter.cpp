@@ -292,18 +292,18 @@ void BleedEdges(Sprite& sprite) {
   const std::size_t stride = static_cast<std::size_t>(w) * 4;
   for (int y = 0; y < h; ++y) {
     std::uint8_t* row = sprite.rgba.data() + static_cast<std::size_t>(y) * stride;
-    const std::uint8_t* neighbours[4] = {nullptr, nullptr, y > 0 ? row - stride : nullptr,
-                                         y + 1 < h ? row + stride : nullptr};
+    const std::uint8_t* up = y > 0 ? row - stride : nullptr;
+    const std::uint8_t* down = y + 1 < h ? row + stride : nullptr;
     for (int x = 0; x < w; ++x) {
       const std::size_t at = static_cast<std::size_t>(x) * 4;
       if (row[at + 3] != 0) continue;
-      neighbours[0] = x > 0 ? row + at - 4 : nullptr;
-      neighbours[1] = x + 1 < w ? row + at + 4 : nullptr;
+      // Left, right, above, below; most transparent pixels have no ink beside them.
+      const std::uint8_t* n[4] = {x > 0 ? row + at - 4 : nullptr, x + 1 < w ? row + at + 4 : nullptr,
+                                  up ? up + at : nullptr, down ? down + at : nullptr};
       int sum[3] = {0, 0, 0}, count = 0;
-      for (int k = 0; k < 4; ++k) {
-        const std::uint8_t* n = k < 2 ? neighbours[k] : (neighbours[k] ? neighbours[k] + at : nullptr);
-        if (!n || n[3] == 0) continue;
-        for (int c = 0; c < 3; ++c) sum[c] += n[c];
+      for (const std::uint8_t* p : n) {
+        if (!p || p[3] == 0) continue;
+        for (int c = 0; c < 3; ++c) sum[c] += p[c];
         ++count;
       }
       if (count == 0) continue;
