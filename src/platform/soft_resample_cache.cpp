@@ -129,6 +129,7 @@ const SoftImage* SoftResampleCache::Build(std::int32_t at, const SoftImage& sour
                                           std::uint64_t hash) {
   Slot& slot = slots_[static_cast<std::size_t>(at)];
   if (slot.live) Unlink(at);
+  if (slot.lastUse == 0) ++stats_.slotsTouched;
   SoftCanvas::Resample(source, r.width, r.height, r.flipX, r.flipY, r.blend, slot.image);
   slot.key = key;
   slot.hash = hash;

@@ -25,6 +25,9 @@ class SoftResampleCache {
                                            {128, 48}, {160, 24}, {192, 16}, {256, 8}};
   static constexpr int kMaxSide = 256;  // larger draws (a laser beam, a wide ring) are never kept
   static constexpr std::size_t kSlots = 512;
+  // How long a drawn image keeps its slot before a slot never used is
+  // taken instead: about a second of play.
+  static constexpr std::uint64_t kIdleFrames = 60;
 
   struct Request {
     int width = 0, height = 0;
@@ -43,6 +46,7 @@ class SoftResampleCache {
   struct Stats {
     std::size_t hits = 0, builds = 0, declined = 0;
     std::size_t texels = 0;  // room held for all images, from the first ask on
+    std::size_t slotsTouched = 0;  // slots that have held an image: the memory written
   };
   const Stats& Counts() const { return stats_; }
 
@@ -70,9 +74,6 @@ class SoftResampleCache {
   static constexpr std::size_t kSeenSize = 1024;
   static_assert((kSeenSize & (kSeenSize - 1)) == 0, "seen keys are placed with a mask");
   static constexpr std::int32_t kNone = -1;
-  // How long a drawn image keeps its slot before a slot never used is
-  // taken instead: about a second of play.
-  static constexpr std::uint64_t kIdleFrames = 60;
 
   static Key KeyOf(const SoftImage& source, const Request& r);
   static std::uint64_t HashOf(const Key& k);
