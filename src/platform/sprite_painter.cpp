@@ -5,10 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace nf::paint {
+
+std::uint8_t ToByte(float unit);
+
 namespace {
+
+// Far above the rounding of pixel coordinates, far below a pixel.
+constexpr float kCoreMargin = 1.0f / 64;
 
 float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 float SmoothStep(float e0, float e1, float x) {
@@ -18,15 +25,56 @@ float SmoothStep(float e0, float e1, float x) {
 // Half a pixel either side of the edge is partly covered.
 float EdgeCoverage(float distance) { return Clamp01(0.5f - distance); }
 
+// Pixels [x0, x1) of row y, every one fully covered: each gets its colour at
+// the colour's own alpha, exactly as the pixel-by-pixel walk would give it,
+// but an opaque colour that is the same along the row is written as it stands.
+template <typename ColorFn>
+void CoverCore(Sprite& s, int y, int x0, int x1, ColorFn& color, bool rowConstant) {
+  const float py = y + 0.5f;
+  if (rowConstant) {
+    const Color c = color(Vec2{x0 + 0.5f, py});
+    if (c.a >= 1) {
+      const std::uint8_t px[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(1)};
+      std::uint8_t* p = &s.rgba[(static_cast<std::size_t>(y) * s.width + x0) * 4];
+      for (int x = x0; x < x1; ++x, p += 4) std::memcpy(p, px, 4);
+      return;
+    }
+    // One colour over what is below: equal pixels below give equal results,
+    // and below a fill they mostly are equal.
+    std::uint8_t* p = &s.rgba[(static_cast<std::size_t>(y) * s.width + x0) * 4];
+    std::uint32_t below = 0, result = 0;
+    bool known = false;
+    for (int x = x0; x < x1; ++x, p += 4) {
+      std::uint32_t here;
+      std::memcpy(&here, p, 4);
+      if (known && here == below) {
+        std::memcpy(p, &result, 4);
+        continue;
+      }
+      BlendOver(s, x, y, c, c.a);
+      below = here;
+      std::memcpy(&result, p, 4);
+      known = true;
+    }
+    return;
+  }
+  for (int x = x0; x < x1; ++x) {
+    const Color c = color(Vec2{x + 0.5f, py});
+    BlendOver(s, x, y, c, c.a);
+  }
+}
+
 // Walks the pixels of `box` (clipped to the image), sampling at pixel centres.
-template <typename CoverageFn, typename ColorFn>
-void Cover(Sprite& s, PixelRect box, CoverageFn coverage, ColorFn color) {
+// `core(y, xa, xb)` may name a run [xa, xb) of a row where the coverage is
+// surely 1 (a margin well above rounding), which then skips the coverage.
+template <typename CoverageFn, typename ColorFn, typename CoreFn>
+void CoverRows(Sprite& s, PixelRect box, CoverageFn coverage, ColorFn color, CoreFn core, bool rowConstant) {
   const int x0 = std::max(0, static_cast<int>(std::floor(box.x)));
   const int y0 = std::max(0, static_cast<int>(std::floor(box.y)));
   const int x1 = std::min(s.width, static_cast<int>(std::ceil(box.x + box.w)));
   const int y1 = std::min(s.height, static_cast<int>(std::ceil(box.y + box.h)));
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
+  auto walk = [&](int y, int from, int to) {
+    for (int x = from; x < to; ++x) {
       const Vec2 p{x + 0.5f, y + 0.5f};
       const float a = coverage(p);
       if (a > 0) {
@@ -34,7 +82,21 @@ void Cover(Sprite& s, PixelRect box, CoverageFn coverage, ColorFn color) {
         BlendOver(s, x, y, c, c.a * a);
       }
     }
+  };
+  for (int y = y0; y < y1; ++y) {
+    int xa = 0, xb = 0;
+    core(y, xa, xb);
+    xa = std::clamp(xa, x0, x1);
+    xb = std::clamp(xb, xa, x1);
+    walk(y, x0, xa);
+    if (xa < xb) CoverCore(s, y, xa, xb, color, rowConstant);
+    walk(y, xb, x1);
   }
+}
+
+template <typename CoverageFn, typename ColorFn>
+void Cover(Sprite& s, PixelRect box, CoverageFn coverage, ColorFn color) {
+  CoverRows(s, box, coverage, color, [](int, int&, int&) {}, false);
 }
 
 // A paint as Cover asks for it. Solid and vertical paints are the same along
@@ -226,7 +288,9 @@ void FillRoundedRect(Sprite& sprite, PixelRect rect, float cornerRadius, const P
   const Vec2 half{rect.w * 0.5f, rect.h * 0.5f};
   const Vec2 center{rect.x + half.x, rect.y + half.y};
   const float r = Clamp(cornerRadius, 0.0f, std::min(half.x, half.y));
-  Cover(
+  // Fully covered: half a pixel or more inside the edge, with room to spare.
+  const float inner = r - 0.5f - kCoreMargin;
+  CoverRows(
       sprite, Around(center, half),
       [&](Vec2 p) {
         const Vec2 q{std::fabs(p.x - center.x) - (half.x - r), std::fabs(p.y - center.y) - (half.y - r)};
@@ -235,7 +299,17 @@ void FillRoundedRect(Sprite& sprite, PixelRect rect, float cornerRadius, const P
         const Vec2 out{std::max(q.x, 0.0f), std::max(q.y, 0.0f)};
         return EdgeCoverage(out.Length() + std::min(std::max(q.x, q.y), 0.0f) - r);
       },
-      RowPaint(paint));
+      RowPaint(paint),
+      [&](int y, int& xa, int& xb) {
+        // q.y as below; at a corner the fully covered part ends on the
+        // corner's circle shrunk by half a pixel.
+        const float qy = std::fabs(y + 0.5f - center.y) - (half.y - r);
+        if (qy > inner) return;
+        const float reach = half.x - r + (qy <= 0 ? inner : std::sqrt(inner * inner - qy * qy));
+        xa = static_cast<int>(std::ceil(center.x - reach - 0.5f));
+        xb = static_cast<int>(std::floor(center.x + reach - 0.5f)) + 1;
+      },
+      paint.kind != Paint::Kind::Radial);
 }
 
 void FillPolygon(Sprite& sprite, std::span<const Vec2> points, const Paint& paint) {

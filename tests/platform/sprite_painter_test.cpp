@@ -1,5 +1,6 @@
 // The painter's pixel blend: integer rounding must keep every channel within
-// one step of straight-alpha "over" worked out in floating point.
+// one step of straight-alpha "over" worked out in floating point; and shapes
+// filled by rows give the pixels of the pixel-by-pixel way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/sprite.hpp"
 #include "platform/sprite_painter.hpp"
 
 namespace nf {
@@ -69,6 +71,83 @@ TEST(SpritePainterBlend, NoAlphaLeavesThePixelAlone) {
   const Pixel dst{10, 20, 30, 40};
   for (float alpha : {0.0f, -1.0f, std::nanf("")}) {
     EXPECT_EQ(PainterOver(dst, {1, 1, 1, 1}, alpha), dst) << "alpha " << alpha;
+  }
+}
+
+
+// A rounded rectangle the slow way: every pixel of its box covered by its
+// own signed distance and blended on its own.
+void ReferenceRoundedRect(Sprite& s, paint::PixelRect rect, float cornerRadius, const paint::Paint& paint) {
+  const Vec2 half{rect.w * 0.5f, rect.h * 0.5f};
+  const Vec2 center{rect.x + half.x, rect.y + half.y};
+  const float r = Clamp(cornerRadius, 0.0f, std::min(half.x, half.y));
+  const int x0 = std::max(0, static_cast<int>(std::floor(center.x - half.x - 1)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(center.y - half.y - 1)));
+  const int x1 = std::min(s.width, static_cast<int>(std::ceil(center.x + half.x + 1)));
+  const int y1 = std::min(s.height, static_cast<int>(std::ceil(center.y + half.y + 1)));
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const Vec2 p{x + 0.5f, y + 0.5f};
+      const Vec2 q{std::fabs(p.x - center.x) - (half.x - r), std::fabs(p.y - center.y) - (half.y - r)};
+      const float d = q.x <= 0 && q.y <= 0 ? std::max(q.x, q.y) - r
+                                           : Vec2{std::max(q.x, 0.0f), std::max(q.y, 0.0f)}.Length() +
+                                                 std::min(std::max(q.x, q.y), 0.0f) - r;
+      const float a = Clamp01(0.5f - d);
+      if (a > 0) {
+        const Color c = paint.At(p);
+        paint::BlendOver(s, x, y, c, c.a * a);
+      }
+    }
+  }
+}
+
+// Fully covered rows are filled without working out each pixel's coverage:
+// the pixels must still be those of the slow way, bit for bit, for pills,
+// square corners, fractional edges, edges past the image and every paint,
+// over empty, opaque and mixed pixels.
+TEST(SpritePainterShapes, RoundedRectsMatchThePixelByPixelWayExactly) {
+  struct Shape {
+    paint::PixelRect rect;
+    float radius;
+  };
+  const Shape shapes[] = {
+      {{4, 6, 50, 20}, 10},     {{3.3f, 2.7f, 41.6f, 30.2f}, 7.9f}, {{2, 2, 56, 22}, 11},  // pill: radius = h / 2
+      {{5, 5, 30, 30}, 0},      {{5.5f, 4.25f, 20, 12}, 0.3f},       {{-9, -4, 60, 40}, 12},
+      {{10, 10, 0.8f, 20}, 2},  {{1, 20, 58, 9.5f}, 40},
+  };
+  const paint::Paint paints[] = {
+      Color{0.9f, 0.4f, 0.2f, 1},
+      Color{0, 0, 0, 0.35f},
+      paint::Paint::Vertical({1, 1, 1, 1}, {0.8f, 0.8f, 0.86f, 1}, 0, 40),
+      paint::Paint::Vertical({1, 1, 1, 0.35f}, {1, 1, 1, 0.04f}, 6, 20),
+      paint::Paint::Radial({1, 0.9f, 0.2f, 1}, {0.3f, 0.1f, 0, 0.6f}, {30, 20}, 25),
+  };
+  constexpr int kW = 64, kH = 44;
+  // Below: nothing; one opaque colour; stripes of several alphas.
+  auto backgrounds = [](int which) {
+    Sprite s;
+    s.width = kW;
+    s.height = kH;
+    s.rgba.assign(static_cast<std::size_t>(kW) * kH * 4, 0);
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        std::uint8_t* p = &s.rgba[(static_cast<std::size_t>(y) * kW + x) * 4];
+        if (which == 1) p[0] = 40, p[1] = 90, p[2] = 200, p[3] = 255;
+        if (which == 2) p[0] = static_cast<std::uint8_t>(x * 4), p[1] = 128, p[2] = 7,
+                        p[3] = static_cast<std::uint8_t>((x / 5) % 3 * 120);
+      }
+    }
+    return s;
+  };
+  for (std::size_t si = 0; si < std::size(shapes); ++si) {
+    for (std::size_t pi = 0; pi < std::size(paints); ++pi) {
+      for (int bg = 0; bg < 3; ++bg) {
+        Sprite got = backgrounds(bg), want = backgrounds(bg);
+        paint::FillRoundedRect(got, shapes[si].rect, shapes[si].radius, paints[pi]);
+        ReferenceRoundedRect(want, shapes[si].rect, shapes[si].radius, paints[pi]);
+        ASSERT_EQ(got.rgba, want.rgba) << "shape " << si << ", paint " << pi << ", background " << bg;
+      }
+    }
   }
 }
 
