@@ -11,6 +11,7 @@
 namespace nf::paint {
 
 std::uint8_t ToByte(float unit);
+float PolygonDistance(std::span<const Vec2> v, Vec2 p);
 
 namespace {
 
@@ -64,9 +65,28 @@ void CoverCore(Sprite& s, int y, int x0, int x1, ColorFn& color, bool rowConstan
   }
 }
 
+// Runs [from, to) of pixels in one row, left to right, apart from each other,
+// each surely covered fully or surely not at all.
+struct Runs {
+  static constexpr int kMax = 24;
+  int count = 0;
+  int from[kMax], to[kMax];
+  bool full[kMax];
+  // Takes the pixels whose centres lie in [left, right]; none past kMax.
+  void Add(float left, float right, bool covered = true) {
+    if (count == kMax || !(left > -1e6f && right < 1e6f)) return;
+    const int a = static_cast<int>(std::ceil(left - 0.5f)), b = static_cast<int>(std::floor(right - 0.5f)) + 1;
+    if (a >= b) return;
+    from[count] = a;
+    to[count] = b;
+    full[count] = covered;
+    ++count;
+  }
+};
+
 // Walks the pixels of `box` (clipped to the image), sampling at pixel centres.
-// `core(y, xa, xb)` may name a run [xa, xb) of a row where the coverage is
-// surely 1 (a margin well above rounding), which then skips the coverage.
+// `core(y, runs)` may name runs of a row where the coverage is surely 1 (a
+// margin well above rounding), which then skip working out the coverage.
 template <typename CoverageFn, typename ColorFn, typename CoreFn>
 void CoverRows(Sprite& s, PixelRect box, CoverageFn coverage, ColorFn color, CoreFn core, bool rowConstant) {
   const int x0 = std::max(0, static_cast<int>(std::floor(box.x)));
@@ -84,19 +104,71 @@ void CoverRows(Sprite& s, PixelRect box, CoverageFn coverage, ColorFn color, Cor
     }
   };
   for (int y = y0; y < y1; ++y) {
-    int xa = 0, xb = 0;
-    core(y, xa, xb);
-    xa = std::clamp(xa, x0, x1);
-    xb = std::clamp(xb, xa, x1);
-    walk(y, x0, xa);
-    if (xa < xb) CoverCore(s, y, xa, xb, color, rowConstant);
-    walk(y, xb, x1);
+    Runs runs;
+    core(y, runs);
+    int x = x0;
+    for (int i = 0; i < runs.count; ++i) {
+      const int from = std::clamp(runs.from[i], x, x1), to = std::clamp(runs.to[i], from, x1);
+      walk(y, x, from);
+      if (from < to && runs.full[i]) CoverCore(s, y, from, to, color, rowConstant);
+      x = to;
+    }
+    walk(y, x, x1);
   }
 }
 
 template <typename CoverageFn, typename ColorFn>
 void Cover(Sprite& s, PixelRect box, CoverageFn coverage, ColorFn color) {
-  CoverRows(s, box, coverage, color, [](int, int&, int&) {}, false);
+  CoverRows(s, box, coverage, color, [](int, Runs&) {}, false);
+}
+
+// The runs of row y that a simple polygon surely covers fully, or not at
+// all: inside or outside by the crossings of the row, and farther than half
+// a pixel (with the margin) from the line through every edge, which is never
+// farther than the edge itself.
+void PolygonCore(std::span<const Vec2> v, PixelRect box, int y, Runs& runs) {
+  constexpr std::size_t kMaxPoints = 32;
+  if (v.size() > kMaxPoints) return;
+  const float py = y + 0.5f, keep = 0.5f + kCoreMargin;
+  float xs[kMaxPoints];
+  float lo[kMaxPoints], hi[kMaxPoints];
+  std::size_t crossings = 0, near = 0;
+  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+    const Vec2 a = v[j], b = v[i], e = b - a;
+    if ((b.y <= py) != (a.y <= py)) xs[crossings++] = b.x + (py - b.y) * e.x / e.y;
+    const float length = e.Length();
+    if (length == 0) {
+      if (std::fabs(py - a.y) < keep) lo[near] = a.x - keep, hi[near++] = a.x + keep;
+      continue;
+    }
+    // The distance to the edge's line along the row is |nx (x - a.x) + ny (py - a.y)|.
+    const float nx = -e.y / length, ny = e.x / length, off = ny * (py - a.y);
+    if (std::fabs(nx) < 1e-4f) {
+      if (std::fabs(off) < keep) return;  // a level edge close to the row
+      continue;
+    }
+    const float centre = a.x - off / nx, reach = keep / std::fabs(nx);
+    lo[near] = centre - reach;
+    hi[near++] = centre + reach;
+  }
+  std::sort(xs, xs + crossings);
+  // Exclusions sorted by their left ends, then cut out of each inside span.
+  std::size_t order[kMaxPoints];
+  for (std::size_t k = 0; k < near; ++k) order[k] = k;
+  std::sort(order, order + near, [&](std::size_t a, std::size_t b) { return lo[a] < lo[b]; });
+  // Between crossings the row is inside and outside by turns, outside first.
+  for (std::size_t k = 0; k <= crossings; ++k) {
+    float left = k == 0 ? box.x : xs[k - 1];
+    const float right = k == crossings ? box.x + box.w : xs[k];
+    const bool inside = k % 2 == 1;
+    for (std::size_t n = 0; n < near && left < right; ++n) {
+      const std::size_t at = order[n];
+      if (hi[at] <= left || lo[at] >= right) continue;
+      runs.Add(left, lo[at], inside);
+      left = std::max(left, hi[at]);
+    }
+    runs.Add(left, right, inside);
+  }
 }
 
 // A paint as Cover asks for it. Solid and vertical paints are the same along
@@ -131,21 +203,6 @@ PixelRect AroundPoints(std::span<const Vec2> points) {
   return Around((lo + hi) * 0.5f, (hi - lo) * 0.5f);
 }
 
-// The exact signed distance to a simple polygon; the sign comes from the
-// crossing count, so concave outlines (stars) work as well as convex ones.
-float PolygonDistance(std::span<const Vec2> v, Vec2 p) {
-  float d = Dot(p - v[0], p - v[0]);
-  float sign = 1;
-  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
-    const Vec2 e = v[j] - v[i], w = p - v[i];
-    const Vec2 b = w - e * Clamp01(Dot(w, e) / Dot(e, e));
-    d = std::min(d, Dot(b, b));
-    const bool up = p.y >= v[i].y, down = p.y < v[j].y, left = e.x * w.y > e.y * w.x;
-    if ((up && down && left) || (!up && !down && !left)) sign = -sign;
-  }
-  return sign * std::sqrt(d);
-}
-
 float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
   const Vec2 pa = p - a, ba = b - a;
   const float len2 = Dot(ba, ba);
@@ -171,6 +228,21 @@ Color ShadeBall(Vec2 q, Color base, const BallShading& s) {
 }
 
 }  // namespace
+
+// The exact signed distance to a simple polygon; the sign comes from the
+// crossing count, so concave outlines (stars) work as well as convex ones.
+float PolygonDistance(std::span<const Vec2> v, Vec2 p) {
+  float d = Dot(p - v[0], p - v[0]);
+  float sign = 1;
+  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+    const Vec2 e = v[j] - v[i], w = p - v[i];
+    const Vec2 b = w - e * Clamp01(Dot(w, e) / Dot(e, e));
+    d = std::min(d, Dot(b, b));
+    const bool up = p.y >= v[i].y, down = p.y < v[j].y, left = e.x * w.y > e.y * w.x;
+    if ((up && down && left) || (!up && !down && !left)) sign = -sign;
+  }
+  return sign * std::sqrt(d);
+}
 
 Paint Paint::Vertical(Color top, Color bottom, float topY, float bottomY) {
   Paint p;
@@ -300,23 +372,23 @@ void FillRoundedRect(Sprite& sprite, PixelRect rect, float cornerRadius, const P
         return EdgeCoverage(out.Length() + std::min(std::max(q.x, q.y), 0.0f) - r);
       },
       RowPaint(paint),
-      [&](int y, int& xa, int& xb) {
+      [&](int y, Runs& runs) {
         // q.y as below; at a corner the fully covered part ends on the
         // corner's circle shrunk by half a pixel.
         const float qy = std::fabs(y + 0.5f - center.y) - (half.y - r);
         if (qy > inner) return;
         const float reach = half.x - r + (qy <= 0 ? inner : std::sqrt(inner * inner - qy * qy));
-        xa = static_cast<int>(std::ceil(center.x - reach - 0.5f));
-        xb = static_cast<int>(std::floor(center.x + reach - 0.5f)) + 1;
+        runs.Add(center.x - reach, center.x + reach);
       },
       paint.kind != Paint::Kind::Radial);
 }
 
 void FillPolygon(Sprite& sprite, std::span<const Vec2> points, const Paint& paint) {
   if (points.size() < 3) return;
-  Cover(
-      sprite, AroundPoints(points), [&](Vec2 p) { return EdgeCoverage(PolygonDistance(points, p)); },
-      RowPaint(paint));
+  const PixelRect box = AroundPoints(points);
+  CoverRows(
+      sprite, box, [&](Vec2 p) { return EdgeCoverage(PolygonDistance(points, p)); }, RowPaint(paint),
+      [&](int y, Runs& runs) { PolygonCore(points, box, y, runs); }, paint.kind != Paint::Kind::Radial);
 }
 
 void FillCapsule(Sprite& sprite, Vec2 a, Vec2 b, float radius, const Paint& paint) {

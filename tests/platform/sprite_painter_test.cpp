@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
+#include <vector>
 
 #include "platform/sprite.hpp"
 #include "platform/sprite_painter.hpp"
@@ -75,6 +77,46 @@ TEST(SpritePainterBlend, NoAlphaLeavesThePixelAlone) {
 }
 
 
+// Below a shape: nothing; one opaque colour; stripes of several alphas.
+Sprite Background(int which) {
+  constexpr int kW = 64, kH = 44;
+  Sprite s;
+  s.width = kW;
+  s.height = kH;
+  s.rgba.assign(static_cast<std::size_t>(kW) * kH * 4, 0);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const auto stripe = static_cast<std::uint8_t>((x / 5) % 3 * 120);
+      const Pixel px = which == 1   ? Pixel{40, 90, 200, 255}
+                       : which == 2 ? Pixel{static_cast<std::uint8_t>(x * 4), 128, 7, stripe}
+                                    : Pixel{0, 0, 0, 0};
+      std::copy(px.begin(), px.end(), &s.rgba[(static_cast<std::size_t>(y) * kW + x) * 4]);
+    }
+  }
+  return s;
+}
+
+// `fill` and `reference` paint the same shape: for every paint over every
+// background they must leave the same bytes.
+template <typename Fill, typename Reference>
+void ExpectSamePixels(Fill fill, Reference reference) {
+  const paint::Paint paints[] = {
+      Color{0.9f, 0.4f, 0.2f, 1},
+      Color{0, 0, 0, 0.35f},
+      paint::Paint::Vertical({1, 1, 1, 1}, {0.8f, 0.8f, 0.86f, 1}, 0, 40),
+      paint::Paint::Vertical({1, 1, 1, 0.35f}, {1, 1, 1, 0.04f}, 6, 20),
+      paint::Paint::Radial({1, 0.9f, 0.2f, 1}, {0.3f, 0.1f, 0, 0.6f}, {30, 20}, 25),
+  };
+  for (std::size_t i = 0; i < std::size(paints); ++i) {
+    for (int below = 0; below < 3; ++below) {
+      Sprite got = Background(below), want = Background(below);
+      fill(got, paints[i]);
+      reference(want, paints[i]);
+      ASSERT_EQ(got.rgba, want.rgba) << "paint " << i << ", background " << below;
+    }
+  }
+}
+
 // A rounded rectangle the slow way: every pixel of its box covered by its
 // own signed distance and blended on its own.
 void ReferenceRoundedRect(Sprite& s, paint::PixelRect rect, float cornerRadius, const paint::Paint& paint) {
@@ -115,39 +157,70 @@ TEST(SpritePainterShapes, RoundedRectsMatchThePixelByPixelWayExactly) {
       {{5, 5, 30, 30}, 0},      {{5.5f, 4.25f, 20, 12}, 0.3f},       {{-9, -4, 60, 40}, 12},
       {{10, 10, 0.8f, 20}, 2},  {{1, 20, 58, 9.5f}, 40},
   };
-  const paint::Paint paints[] = {
-      Color{0.9f, 0.4f, 0.2f, 1},
-      Color{0, 0, 0, 0.35f},
-      paint::Paint::Vertical({1, 1, 1, 1}, {0.8f, 0.8f, 0.86f, 1}, 0, 40),
-      paint::Paint::Vertical({1, 1, 1, 0.35f}, {1, 1, 1, 0.04f}, 6, 20),
-      paint::Paint::Radial({1, 0.9f, 0.2f, 1}, {0.3f, 0.1f, 0, 0.6f}, {30, 20}, 25),
-  };
-  constexpr int kW = 64, kH = 44;
-  // Below: nothing; one opaque colour; stripes of several alphas.
-  auto backgrounds = [](int which) {
-    Sprite s;
-    s.width = kW;
-    s.height = kH;
-    s.rgba.assign(static_cast<std::size_t>(kW) * kH * 4, 0);
-    for (int y = 0; y < kH; ++y) {
-      for (int x = 0; x < kW; ++x) {
-        std::uint8_t* p = &s.rgba[(static_cast<std::size_t>(y) * kW + x) * 4];
-        if (which == 1) p[0] = 40, p[1] = 90, p[2] = 200, p[3] = 255;
-        if (which == 2) p[0] = static_cast<std::uint8_t>(x * 4), p[1] = 128, p[2] = 7,
-                        p[3] = static_cast<std::uint8_t>((x / 5) % 3 * 120);
+  for (std::size_t i = 0; i < std::size(shapes); ++i) {
+    SCOPED_TRACE(::testing::Message() << "shape " << i);
+    const Shape& shape = shapes[i];
+    ExpectSamePixels(
+        [&](Sprite& s, const paint::Paint& p) { paint::FillRoundedRect(s, shape.rect, shape.radius, p); },
+        [&](Sprite& s, const paint::Paint& p) { ReferenceRoundedRect(s, shape.rect, shape.radius, p); });
+  }
+}
+
+// A polygon the slow way: the signed distance at every pixel of its box.
+void ReferencePolygon(Sprite& s, std::span<const Vec2> v, const paint::Paint& paint) {
+  Vec2 lo = v[0], hi = v[0];
+  for (Vec2 p : v) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  }
+  const Vec2 center = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+  const float left = center.x - half.x - 1, top = center.y - half.y - 1;
+  const int x0 = std::max(0, static_cast<int>(std::floor(left)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(top)));
+  const int x1 = std::min(s.width, static_cast<int>(std::ceil(left + 2 * (half.x + 1))));
+  const int y1 = std::min(s.height, static_cast<int>(std::ceil(top + 2 * (half.y + 1))));
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const Vec2 p{x + 0.5f, y + 0.5f};
+      const float a = Clamp01(0.5f - paint::PolygonDistance(v, p));
+      if (a > 0) {
+        const Color c = paint.At(p);
+        paint::BlendOver(s, x, y, c, c.a * a);
       }
     }
-    return s;
+  }
+}
+
+std::vector<Vec2> Star(Vec2 c, float outer, float inner, int tips) {
+  std::vector<Vec2> v;
+  for (int i = 0; i < 2 * tips; ++i) {
+    const float angle = 3.14159265f * static_cast<float>(i) / static_cast<float>(tips);
+    const float radius = i % 2 == 0 ? outer : inner;
+    v.push_back({c.x + radius * std::sin(angle), c.y - radius * std::cos(angle)});
+  }
+  return v;
+}
+
+// Polygons are filled by rows too, skipping the pixels surely inside or
+// outside: convex and star outlines, level and upright edges, a repeated
+// point, a sliver and an outline past the image's edge.
+TEST(SpritePainterShapes, PolygonsMatchThePixelByPixelWayExactly) {
+  const std::vector<Vec2> polygons[] = {
+      {{32, 2}, {60, 40}, {4, 40}},
+      {{10, 4}, {50, 4}, {50, 40}, {10, 40}},
+      {{20.3f, 3.1f}, {43.7f, 3.1f}, {58.2f, 15.5f}, {58.2f, 28.9f}, {43.7f, 41.2f}, {20.3f, 41.2f}, {5.8f, 28.9f},
+       {5.8f, 15.5f}},
+      Star({32, 22}, 20, 8, 5),
+      Star({30.5f, 21.25f}, 19.3f, 12.1f, 12),
+      {{8, 8}, {8, 8}, {56, 12}, {30, 36}},
+      {{2, 30}, {62, 31.5f}, {2, 32}},
+      {{-10, -5}, {40, 10}, {70, 50}, {-4, 30}},
   };
-  for (std::size_t si = 0; si < std::size(shapes); ++si) {
-    for (std::size_t pi = 0; pi < std::size(paints); ++pi) {
-      for (int bg = 0; bg < 3; ++bg) {
-        Sprite got = backgrounds(bg), want = backgrounds(bg);
-        paint::FillRoundedRect(got, shapes[si].rect, shapes[si].radius, paints[pi]);
-        ReferenceRoundedRect(want, shapes[si].rect, shapes[si].radius, paints[pi]);
-        ASSERT_EQ(got.rgba, want.rgba) << "shape " << si << ", paint " << pi << ", background " << bg;
-      }
-    }
+  for (std::size_t i = 0; i < std::size(polygons); ++i) {
+    SCOPED_TRACE(::testing::Message() << "polygon " << i);
+    const std::span<const Vec2> v(polygons[i]);
+    ExpectSamePixels([&](Sprite& s, const paint::Paint& p) { paint::FillPolygon(s, v, p); },
+                     [&](Sprite& s, const paint::Paint& p) { ReferencePolygon(s, v, p); });
   }
 }
 
