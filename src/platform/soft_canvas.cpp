@@ -686,18 +686,7 @@ void SoftImage::Assign(const std::uint8_t* rgba, int width, int height, int pitc
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* src = rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
     std::uint8_t* dst = Bytes(texels_.data() + base.origin + static_cast<std::size_t>(y + 1) * base.stride + 1);
-    for (int x = 0; x < width; ++x, src += 4, dst += 4) {
-      const unsigned a = src[3];
-      // Most texels of painted art are empty or opaque: no sums for those.
-      if (a == 0) {
-        std::memset(dst, 0, 4);
-      } else if (a == 255) {
-        std::memcpy(dst, src, 4);
-      } else {
-        for (int c = 0; c < 3; ++c) dst[c] = static_cast<std::uint8_t>((src[c] * a + 127) / 255);
-        dst[3] = static_cast<std::uint8_t>(a);
-      }
-    }
+    for (int x = 0; x < width; ++x, src += 4, dst += 4) PremultiplyTexel(src, src[3], dst);
   }
   FinishLevel(base);
   for (std::size_t i = 1; i < levels_.size(); ++i) {

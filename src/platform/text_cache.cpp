@@ -244,23 +244,22 @@ bool TextCache::Rasterise(Entry& entry) {
 void TextCache::KeepSurface(SDL_Surface* surface, SoftImage& into) {
   // Only ever drawn at its own size or a little smaller: no half-size levels.
   if (surface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface)) {
-    // What SDL_ttf renders: the bytes put in order here, without the
-    // general converter's surface, at a fraction of its cost.
-    scratch_.resize(static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h) * 4);
-    for (int y = 0; y < surface->h; ++y) {
+    // What SDL_ttf renders: premultiplied straight into the image, without
+    // the general converter's surface and a second pass.
+    std::uint8_t* texels = into.Begin(surface->w, surface->h);
+    for (int y = 0; texels && y < surface->h; ++y) {
       const auto* row =
           static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch;
-      std::uint8_t* out = scratch_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->w) * 4;
+      std::uint8_t* out = texels + static_cast<std::size_t>(y) * static_cast<std::size_t>(into.Pitch());
       for (int x = 0; x < surface->w; ++x, out += 4) {
         std::uint32_t argb;
         std::memcpy(&argb, row + static_cast<std::size_t>(x) * 4, 4);
-        out[0] = static_cast<std::uint8_t>(argb >> 16);
-        out[1] = static_cast<std::uint8_t>(argb >> 8);
-        out[2] = static_cast<std::uint8_t>(argb);
-        out[3] = static_cast<std::uint8_t>(argb >> 24);
+        const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
+                                     static_cast<std::uint8_t>(argb)};
+        PremultiplyTexel(rgb, argb >> 24, out);
       }
     }
-    into.Assign(scratch_.data(), surface->w, surface->h, surface->w * 4, 1);
+    into.Finish();
     return;
   }
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);

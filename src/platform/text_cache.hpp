@@ -160,7 +160,6 @@ class TextCache {
   int fontSize_ = 0;
   std::vector<std::uint8_t> fontBytes_;  // the font file, read by font_ as long as it lives
   std::vector<GlyphSet> glyphSets_;                       // fixed at construction
-  std::vector<std::uint8_t> scratch_;                     // a rendered image's bytes in RGBA order
   std::uint64_t clock_ = 0;
   std::uint64_t rasterisations_ = 0;
   bool keepPixels_ = false;
