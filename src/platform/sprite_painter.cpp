@@ -433,7 +433,9 @@ void VerticalGradient(Sprite& sprite, Color top, Color bottom) {
 
 void BleedEdges(Sprite& sprite) {
   // In place: only transparent pixels change, and a transparent neighbour
-  // lends nothing, so no pixel reads a colour written in this pass.
+  // lends nothing, so no pixel reads a colour written in this pass. Past the
+  // image's edge stands a transparent pixel.
+  static constexpr std::uint8_t kNone[4] = {0, 0, 0, 0};
   const int w = sprite.width, h = sprite.height;
   const std::size_t stride = static_cast<std::size_t>(w) * 4;
   for (int y = 0; y < h; ++y) {
@@ -443,16 +445,16 @@ void BleedEdges(Sprite& sprite) {
     for (int x = 0; x < w; ++x) {
       const std::size_t at = static_cast<std::size_t>(x) * 4;
       if (row[at + 3] != 0) continue;
-      // Left, right, above, below; most transparent pixels have no ink beside them.
-      const std::uint8_t* n[4] = {x > 0 ? row + at - 4 : nullptr, x + 1 < w ? row + at + 4 : nullptr,
-                                  up ? up + at : nullptr, down ? down + at : nullptr};
+      // Left, right, above, below.
+      const std::uint8_t* n[4] = {x > 0 ? row + at - 4 : kNone, x + 1 < w ? row + at + 4 : kNone,
+                                  up ? up + at : kNone, down ? down + at : kNone};
+      if ((n[0][3] | n[1][3] | n[2][3] | n[3][3]) == 0) continue;  // most have no ink beside them
       int sum[3] = {0, 0, 0}, count = 0;
       for (const std::uint8_t* p : n) {
-        if (!p || p[3] == 0) continue;
+        if (p[3] == 0) continue;
         for (int c = 0; c < 3; ++c) sum[c] += p[c];
         ++count;
       }
-      if (count == 0) continue;
       for (int c = 0; c < 3; ++c) row[at + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(sum[c] / count);
     }
   }
