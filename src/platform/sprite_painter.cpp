@@ -12,6 +12,7 @@ namespace nf::paint {
 
 std::uint8_t ToByte(float unit);
 float PolygonDistance(std::span<const Vec2> v, Vec2 p);
+float SegmentDistance(Vec2 p, Vec2 a, Vec2 b);
 
 namespace {
 
@@ -203,11 +204,42 @@ PixelRect AroundPoints(std::span<const Vec2> points) {
   return Around((lo + hi) * 0.5f, (hi - lo) * 0.5f);
 }
 
-float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
-  const Vec2 pa = p - a, ba = b - a;
-  const float len2 = Dot(ba, ba);
-  const float h = len2 > 0 ? Clamp01(Dot(pa, ba) / len2) : 0;
-  return (pa - ba * h).Length();
+// Where row `py` crosses the points within `reach` of the segment a-b (two
+// discs and the band between them, whose crossings join into one span);
+// false where it does not.
+bool CapsuleSpan(Vec2 a, Vec2 b, float reach, float py, float& left, float& right) {
+  if (!(reach > 0)) return false;
+  left = 1e9f;
+  right = -1e9f;
+  auto take = [&](float l, float r) {
+    if (l > r) return;
+    left = std::min(left, l);
+    right = std::max(right, r);
+  };
+  for (Vec2 c : {a, b}) {
+    const float h2 = reach * reach - (py - c.y) * (py - c.y);
+    if (h2 >= 0) take(c.x - std::sqrt(h2), c.x + std::sqrt(h2));
+  }
+  const Vec2 e = b - a;
+  const float length = e.Length();
+  if (length > 0) {
+    const Vec2 u = e / length;
+    float lo = -1e9f, hi = 1e9f;
+    // Keeps the x where lowest <= k x + c <= highest; a tiny k is a constant.
+    auto clip = [&](float k, float c, float lowest, float highest) {
+      if (std::fabs(k) < 1e-6f) {
+        if (c < lowest || c > highest) lo = 1e9f, hi = -1e9f;
+        return;
+      }
+      const float x1 = (lowest - c) / k, x2 = (highest - c) / k;
+      lo = std::max(lo, std::min(x1, x2));
+      hi = std::min(hi, std::max(x1, x2));
+    };
+    clip(-u.y, u.x * (py - a.y) + u.y * a.x, -reach, reach);  // across the segment
+    clip(u.x, u.y * (py - a.y) - u.x * a.x, 0, length);       // along it
+    take(lo, hi);
+  }
+  return left <= right;
 }
 
 Color ShadeBall(Vec2 q, Color base, const BallShading& s) {
@@ -228,6 +260,13 @@ Color ShadeBall(Vec2 q, Color base, const BallShading& s) {
 }
 
 }  // namespace
+
+float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
+  const Vec2 pa = p - a, ba = b - a;
+  const float len2 = Dot(ba, ba);
+  const float h = len2 > 0 ? Clamp01(Dot(pa, ba) / len2) : 0;
+  return (pa - ba * h).Length();
+}
 
 // The exact signed distance to a simple polygon; the sign comes from the
 // crossing count, so concave outlines (stars) work as well as convex ones.
@@ -393,9 +432,22 @@ void FillPolygon(Sprite& sprite, std::span<const Vec2> points, const Paint& pain
 
 void FillCapsule(Sprite& sprite, Vec2 a, Vec2 b, float radius, const Paint& paint) {
   const Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)}, hi{std::max(a.x, b.x), std::max(a.y, b.y)};
-  Cover(
-      sprite, Around((lo + hi) * 0.5f, (hi - lo) * 0.5f + Vec2{radius, radius}),
-      [&](Vec2 p) { return EdgeCoverage(SegmentDistance(p, a, b) - radius); }, RowPaint(paint));
+  const PixelRect box = Around((lo + hi) * 0.5f, (hi - lo) * 0.5f + Vec2{radius, radius});
+  CoverRows(
+      sprite, box, [&](Vec2 p) { return EdgeCoverage(SegmentDistance(p, a, b) - radius); }, RowPaint(paint),
+      [&](int y, Runs& runs) {
+        // Over half a pixel outside the edge nothing is covered; as far inside, all is.
+        const float py = y + 0.5f, margin = 0.5f + kCoreMargin;
+        float outerLeft = 0, outerRight = 0, innerLeft = 0, innerRight = 0;
+        if (!CapsuleSpan(a, b, radius + margin, py, outerLeft, outerRight)) {
+          runs.Add(box.x, box.x + box.w, false);
+          return;
+        }
+        runs.Add(box.x, outerLeft, false);
+        if (CapsuleSpan(a, b, radius - margin, py, innerLeft, innerRight)) runs.Add(innerLeft, innerRight);
+        runs.Add(outerRight, box.x + box.w, false);
+      },
+      paint.kind != Paint::Kind::Radial);
 }
 
 void StrokeRing(Sprite& sprite, Vec2 center, float radius, float thickness, const Paint& paint) {

@@ -224,5 +224,43 @@ TEST(SpritePainterShapes, PolygonsMatchThePixelByPixelWayExactly) {
   }
 }
 
+// A capsule the slow way: the distance to its segment at every pixel of its box.
+void ReferenceCapsule(Sprite& s, Vec2 a, Vec2 b, float radius, const paint::Paint& paint) {
+  const int x0 = std::max(0, static_cast<int>(std::floor(std::min(a.x, b.x) - radius - 1)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(std::min(a.y, b.y) - radius - 1)));
+  const int x1 = std::min(s.width, static_cast<int>(std::ceil(std::max(a.x, b.x) + radius + 1)));
+  const int y1 = std::min(s.height, static_cast<int>(std::ceil(std::max(a.y, b.y) + radius + 1)));
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const Vec2 p{x + 0.5f, y + 0.5f};
+      const float cover = Clamp01(0.5f - (paint::SegmentDistance(p, a, b) - radius));
+      if (cover > 0) {
+        const Color c = paint.At(p);
+        paint::BlendOver(s, x, y, c, c.a * cover);
+      }
+    }
+  }
+}
+
+// Capsules too: upright, level and slanted, a dot, one thinner than a pixel
+// and one past the image's edge.
+TEST(SpritePainterShapes, CapsulesMatchThePixelByPixelWayExactly) {
+  struct Capsule {
+    Vec2 a, b;
+    float radius;
+  };
+  const Capsule capsules[] = {
+      {{32, 8}, {32, 36}, 6},       {{8, 22}, {56, 22}, 9.5f},  {{10.3f, 35.2f}, {52.7f, 6.1f}, 5.25f},
+      {{30, 20}, {30, 20}, 12},     {{5, 5}, {58, 40}, 0.4f},   {{-6, 30}, {40, 50}, 14},
+      {{20, 10}, {20.002f, 34}, 3}, {{12, 18}, {50, 18.001f}, 7},
+  };
+  for (std::size_t i = 0; i < std::size(capsules); ++i) {
+    SCOPED_TRACE(::testing::Message() << "capsule " << i);
+    const Capsule& k = capsules[i];
+    ExpectSamePixels([&](Sprite& s, const paint::Paint& p) { paint::FillCapsule(s, k.a, k.b, k.radius, p); },
+                     [&](Sprite& s, const paint::Paint& p) { ReferenceCapsule(s, k.a, k.b, k.radius, p); });
+  }
+}
+
 }  // namespace
 }  // namespace nf
