@@ -1,7 +1,7 @@
 // The PNG encoder: every row filtered by its difference to the row above
 // and deflated at zlib's fastest level. libpng's defaults (five filters
-// tried on every row, then level 6) spent about ten times as long on a
-// frame for a file about a quarter smaller.
+// tried on every row, then level 6) spent about five times as long on a
+// frame for a file about a seventh smaller.
 #include "platform/png_encoder.hpp"
 
 #include <zlib.h>
