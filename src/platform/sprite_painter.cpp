@@ -128,7 +128,7 @@ void Cover(Sprite& s, PixelRect box, CoverageFn coverage, ColorFn color) {
 // a pixel (with the margin) from the line through every edge, which is never
 // farther than the edge itself.
 void PolygonCore(std::span<const Vec2> v, PixelRect box, int y, Runs& runs) {
-  constexpr std::size_t kMaxPoints = 32;
+  constexpr std::size_t kMaxPoints = 64;  // ellipses are drawn as 40-point polygons
   if (v.size() > kMaxPoints) return;
   const float py = y + 0.5f, keep = 0.5f + kCoreMargin;
   float xs[kMaxPoints];

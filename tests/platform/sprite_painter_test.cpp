@@ -212,6 +212,7 @@ TEST(SpritePainterShapes, PolygonsMatchThePixelByPixelWayExactly) {
        {5.8f, 15.5f}},
       Star({32, 22}, 20, 8, 5),
       Star({30.5f, 21.25f}, 19.3f, 12.1f, 12),
+      Star({32.2f, 22.1f}, 26.4f, 26.4f, 20),  // forty points, as ellipses are drawn
       {{8, 8}, {8, 8}, {56, 12}, {30, 36}},
       {{2, 30}, {62, 31.5f}, {2, 32}},
       {{-10, -5}, {40, 10}, {70, 50}, {-4, 30}},
