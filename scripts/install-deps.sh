@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ clang cmake ninja-build make pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
-  libbox2d-dev libsqlite3-dev
+  libbox2d-dev libsqlite3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core jq
   libcpp-httplib-dev nlohmann-json3-dev libhiredis-dev libssl-dev redis-server libboost-dev python3

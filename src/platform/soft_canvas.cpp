@@ -686,11 +686,7 @@ void SoftImage::Assign(const std::uint8_t* rgba, int width, int height, int pitc
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* src = rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
     std::uint8_t* dst = Bytes(texels_.data() + base.origin + static_cast<std::size_t>(y + 1) * base.stride + 1);
-    for (int x = 0; x < width; ++x, src += 4, dst += 4) {
-      const unsigned a = src[3];
-      for (int c = 0; c < 3; ++c) dst[c] = static_cast<std::uint8_t>((src[c] * a + 127) / 255);
-      dst[3] = static_cast<std::uint8_t>(a);
-    }
+    for (int x = 0; x < width; ++x, src += 4, dst += 4) PremultiplyTexel(src, src[3], dst);
   }
   FinishLevel(base);
   for (std::size_t i = 1; i < levels_.size(); ++i) {
@@ -702,17 +698,21 @@ void SoftImage::Assign(const std::uint8_t* rgba, int width, int height, int pitc
 
 void SoftImage::BuildHalf(const Level& from, const Level& to) {
   // A 2 x 2 box of premultiplied texels; an odd last column or row repeats.
-  auto at = [&](int x, int y) {
-    x = std::min(x, from.width - 1);
+  auto row = [&](int y) {
     y = std::min(y, from.height - 1);
-    return Bytes(texels_.data() + from.origin + static_cast<std::size_t>(y + 1) * from.stride + x + 1);
+    return Bytes(texels_.data() + from.origin + static_cast<std::size_t>(y + 1) * from.stride + 1);
   };
   for (int y = 0; y < to.height; ++y) {
+    const std::uint8_t* upper = row(2 * y);
+    const std::uint8_t* lower = row(2 * y + 1);
     std::uint8_t* dst = Bytes(texels_.data() + to.origin + static_cast<std::size_t>(y + 1) * to.stride + 1);
     for (int x = 0; x < to.width; ++x, dst += 4) {
-      const std::uint8_t* q[4] = {at(2 * x, 2 * y), at(2 * x + 1, 2 * y), at(2 * x, 2 * y + 1),
-                                  at(2 * x + 1, 2 * y + 1)};
-      for (int c = 0; c < 4; ++c) dst[c] = static_cast<std::uint8_t>((q[0][c] + q[1][c] + q[2][c] + q[3][c] + 2) / 4);
+      const std::size_t left = static_cast<std::size_t>(2 * x) * 4;
+      const std::size_t right = static_cast<std::size_t>(std::min(2 * x + 1, from.width - 1)) * 4;
+      for (std::size_t c = 0; c < 4; ++c) {
+        const unsigned sum = upper[left + c] + upper[right + c] + lower[left + c] + lower[right + c];
+        dst[c] = static_cast<std::uint8_t>((sum + 2) / 4);
+      }
     }
   }
 }

@@ -77,6 +77,19 @@ class SoftImage {
   std::uint64_t id_ = 0;
 };
 
+// One straight-alpha texel as SoftImage keeps it: premultiplied, rounded to nearest.
+inline void PremultiplyTexel(const std::uint8_t rgb[3], unsigned alpha, std::uint8_t out[4]) {
+  // Most texels of painted art and of glyphs are empty or opaque: no sums for those.
+  if (alpha == 0) {
+    out[0] = out[1] = out[2] = 0;
+  } else if (alpha == 255) {
+    out[0] = rgb[0], out[1] = rgb[1], out[2] = rgb[2];
+  } else {
+    for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>((rgb[c] * alpha + 127) / 255);
+  }
+  out[3] = static_cast<std::uint8_t>(alpha);
+}
+
 enum class SoftBlend : std::uint8_t { Over, Add };
 
 // One image put down: where from (level-0 texels), where to (output pixels,

@@ -55,19 +55,32 @@ bool SoftResampleCache::SeenBefore(std::uint64_t hash) {
   return seen;
 }
 
+// A slot never used ranks as one last used kIdleFrames ago: an image nobody
+// drew for longer gives its slot up before fresh memory is touched, so the
+// memory held follows what play draws instead of filling every slot in turn.
+std::uint64_t SoftResampleCache::Rank(const Slot& s) const {
+  if (s.lastUse != 0) return s.lastUse;
+  return frame_ > kIdleFrames ? frame_ - kIdleFrames : 0;
+}
+
 // Of the slots not drawn in this frame or the last, the smallest that holds
-// the image (the longest unused among equals), so that big slots stay free
-// for big images. kNone when none is free.
+// the image (the lowest rank among equals), so that big slots stay free for
+// big images. kNone when none is free.
 std::int32_t SoftResampleCache::Victim(int width, int height) const {
   const int side = std::max(width, height);
   std::int32_t best = kNone;
+  std::uint64_t bestRank = 0;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     const Slot& s = slots_[i];
     if (s.side < side) continue;
     const Slot* b = best == kNone ? nullptr : &slots_[static_cast<std::size_t>(best)];
     if (b && b->side < s.side) break;  // laid out smallest first: none smaller follows
     if (s.lastUse != 0 && s.lastUse + 1 >= frame_) continue;
-    if (!b || s.lastUse < b->lastUse) best = static_cast<std::int32_t>(i);
+    const std::uint64_t rank = Rank(s);
+    if (!b || rank < bestRank) {
+      best = static_cast<std::int32_t>(i);
+      bestRank = rank;
+    }
   }
   return best;
 }
@@ -116,6 +129,7 @@ const SoftImage* SoftResampleCache::Build(std::int32_t at, const SoftImage& sour
                                           std::uint64_t hash) {
   Slot& slot = slots_[static_cast<std::size_t>(at)];
   if (slot.live) Unlink(at);
+  if (slot.lastUse == 0) ++stats_.slotsTouched;
   SoftCanvas::Resample(source, r.width, r.height, r.flipX, r.flipY, r.blend, slot.image);
   slot.key = key;
   slot.hash = hash;

@@ -25,6 +25,9 @@ class SoftResampleCache {
                                            {128, 48}, {160, 24}, {192, 16}, {256, 8}};
   static constexpr int kMaxSide = 256;  // larger draws (a laser beam, a wide ring) are never kept
   static constexpr std::size_t kSlots = 512;
+  // How long a drawn image keeps its slot before a slot never used is
+  // taken instead: about a second of play.
+  static constexpr std::uint64_t kIdleFrames = 60;
 
   struct Request {
     int width = 0, height = 0;
@@ -43,6 +46,7 @@ class SoftResampleCache {
   struct Stats {
     std::size_t hits = 0, builds = 0, declined = 0;
     std::size_t texels = 0;  // room held for all images, from the first ask on
+    std::size_t slotsTouched = 0;  // slots that have held an image: the memory written
   };
   const Stats& Counts() const { return stats_; }
 
@@ -76,6 +80,7 @@ class SoftResampleCache {
   void Lay();
   std::int32_t Find(const Key& key, std::uint64_t hash) const;
   bool SeenBefore(std::uint64_t hash);
+  std::uint64_t Rank(const Slot& s) const;
   std::int32_t Victim(int width, int height) const;
   void Unlink(std::int32_t slot);
   void Link(std::int32_t slot);

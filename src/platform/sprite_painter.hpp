@@ -58,7 +58,12 @@ void GlowDot(Sprite& sprite, Vec2 center, float radius, Color color);
 void FillRoundedRect(Sprite& sprite, PixelRect rect, float cornerRadius, const Paint& paint);
 // Any simple polygon (convex or not), points in either winding.
 void FillPolygon(Sprite& sprite, std::span<const Vec2> points, const Paint& paint);
+// From `p` to the polygon's outline, negative inside: what FillPolygon's
+// edges are anti-aliased by.
+float PolygonDistance(std::span<const Vec2> points, Vec2 p);
 void FillCapsule(Sprite& sprite, Vec2 a, Vec2 b, float radius, const Paint& paint);
+// From `p` to the segment a-b: what FillCapsule's edges are anti-aliased by.
+float SegmentDistance(Vec2 p, Vec2 a, Vec2 b);
 void StrokeRing(Sprite& sprite, Vec2 center, float radius, float thickness, const Paint& paint);
 // A star or a spiked ball: `points` tips at `outerRadius`, notches at
 // `innerRadius`; the first tip points up, turned by `degrees` clockwise.

@@ -67,6 +67,9 @@ void Shape(AudioClip& clip, const Envelope& env) {
 }
 
 float GlideHz(float fromHz, float toHz, double progress) {
+  // A steady tone: the power below would give exactly this, at a cost per
+  // sample that was most of the start-up's synthesis.
+  if (fromHz == toHz) return fromHz;
   if (fromHz > 0.0f && toHz > 0.0f) {
     return static_cast<float>(fromHz * std::pow(static_cast<double>(toHz) / fromHz, progress));
   }
@@ -100,10 +103,14 @@ AudioClip Sweep(std::string name, float fromHz, float toHz, float seconds, const
   const WaveFunction oscillator = kWaves[static_cast<std::size_t>(wave)];
   const double count = static_cast<double>(clip.samples.size());
   double phase = 0.0;  // accumulated, so a changing frequency stays continuous
+  const bool steady = fromHz == toHz;
+  const float steadyStep = fromHz / static_cast<float>(sampleRate);
   for (std::size_t i = 0; i < clip.samples.size(); ++i) {
     clip.samples[i] = oscillator(phase);
-    phase += GlideHz(fromHz, toHz, static_cast<double>(i) / count) / sampleRate;
-    phase -= std::floor(phase);
+    const float hz = steady ? fromHz : GlideHz(fromHz, toHz, static_cast<double>(i) / count);
+    phase += steady ? steadyStep : hz / static_cast<float>(sampleRate);
+    // Within [0, 1) the floor is 0: only a wrap needs it.
+    if (phase >= 1.0 || phase < 0.0) phase -= std::floor(phase);
   }
   Shape(clip, env);
   return clip;

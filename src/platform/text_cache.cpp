@@ -1,6 +1,6 @@
-// The label cache: font lookup, one font per whole pixel size, rasterising
-// with an optional outline pass, least-recently-used eviction; and the glyph
-// sets, evicted the same way.
+// The label cache: font lookup, one font set to each whole pixel size in
+// turn, rasterising with an optional outline pass, least-recently-used
+// eviction; and the glyph sets, evicted the same way.
 #include "platform/text_cache.hpp"
 
 #include <SDL.h>
@@ -10,9 +10,13 @@
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <system_error>
+
+#include "platform/file_io.hpp"
 
 namespace nf {
 namespace {
@@ -98,7 +102,7 @@ TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath, std::size_t c
 TextCache::~TextCache() {
   for (Entry& e : entries_) Release(e);
   for (GlyphSet& set : glyphSets_) ReleaseGlyphs(set);
-  for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+  if (font_) TTF_CloseFont(font_);
 }
 
 void TextCache::KeepPixels(bool keep) {
@@ -181,10 +185,30 @@ Vec2 TextCache::Measure(std::string_view text, const TextStyle& style) {
 }
 
 TTF_Font* TextCache::FontFor(int pixelSize) {
-  if (const auto it = fonts_.find(pixelSize); it != fonts_.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont(fontPath_.c_str(), pixelSize);
-  if (font) fonts_.emplace(pixelSize, font);
-  return font;
+  if (!font_) {
+    font_ = OpenFont(pixelSize);
+    fontSize_ = pixelSize;
+  } else if (fontSize_ != pixelSize) {
+    if (TTF_SetFontSize(font_, pixelSize) != 0) return nullptr;
+    fontSize_ = pixelSize;
+  }
+  return font_;
+}
+
+// From the file's bytes in memory: FreeType reads a font through its stream
+// a few bytes at a time, and from the file that was two system calls for
+// every read, about 27,000 of them before the first frame.
+TTF_Font* TextCache::OpenFont(int pixelSize) {
+  if (fontBytes_.empty()) {
+    std::optional<std::vector<std::uint8_t>> bytes = ReadAllBytes(fontPath_);
+    if (!bytes || bytes->empty() || bytes->size() > static_cast<std::size_t>(INT_MAX)) {
+      SDL_SetError("the file could not be read");
+      return nullptr;
+    }
+    fontBytes_ = std::move(*bytes);
+  }
+  SDL_RWops* source = SDL_RWFromConstMem(fontBytes_.data(), static_cast<int>(fontBytes_.size()));
+  return source ? TTF_OpenFontRW(source, /*freesrc=*/1, pixelSize) : nullptr;
 }
 
 bool TextCache::Rasterise(Entry& entry) {
@@ -219,6 +243,25 @@ bool TextCache::Rasterise(Entry& entry) {
 
 void TextCache::KeepSurface(SDL_Surface* surface, SoftImage& into) {
   // Only ever drawn at its own size or a little smaller: no half-size levels.
+  if (surface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface)) {
+    // What SDL_ttf renders: premultiplied straight into the image, without
+    // the general converter's surface and a second pass.
+    std::uint8_t* texels = into.Begin(surface->w, surface->h);
+    for (int y = 0; texels && y < surface->h; ++y) {
+      const auto* row =
+          static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch;
+      std::uint8_t* out = texels + static_cast<std::size_t>(y) * static_cast<std::size_t>(into.Pitch());
+      for (int x = 0; x < surface->w; ++x, out += 4) {
+        std::uint32_t argb;
+        std::memcpy(&argb, row + static_cast<std::size_t>(x) * 4, 4);
+        const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
+                                     static_cast<std::uint8_t>(argb)};
+        PremultiplyTexel(rgb, argb >> 24, out);
+      }
+    }
+    into.Finish();
+    return;
+  }
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
   if (!rgba) {
     into.Clear();

@@ -140,7 +140,9 @@ class TextCache {
   static std::uint64_t Hash(std::string_view text, const Key& key);
   Entry* Find(std::string_view text, const Key& key, std::uint64_t hash);
   Entry& Victim();
+  // The font set to `pixelSize`; valid until the next call asks for another size.
   TTF_Font* FontFor(int pixelSize);
+  TTF_Font* OpenFont(int pixelSize);
   bool Rasterise(Entry& entry);
   void Release(Entry& entry);
   bool RasteriseGlyph(const GlyphSet& set, char c, Glyph& glyph);
@@ -152,7 +154,11 @@ class TextCache {
   std::string error_;
   std::vector<Entry> entries_;  // fixed at construction; slots are reused
   std::unordered_map<std::uint64_t, std::size_t> index_;  // hash -> slot
-  std::unordered_map<int, TTF_Font*> fonts_;              // by whole pixel size
+  // One face for every size: a face per size held about 100 KB each of
+  // FreeType and HarfBuzz tables, the same tables every time.
+  TTF_Font* font_ = nullptr;
+  int fontSize_ = 0;
+  std::vector<std::uint8_t> fontBytes_;  // the font file, read by font_ as long as it lives
   std::vector<GlyphSet> glyphSets_;                       // fixed at construction
   std::uint64_t clock_ = 0;
   std::uint64_t rasterisations_ = 0;

@@ -1,5 +1,5 @@
-// Texture2D: PNG decoding and encoding through SDL_image, with memory-backed
-// SDL_RWops so no image touches the disk unless asked to.
+// Texture2D: PNG decoding through SDL_image from memory, so no image touches
+// the disk unless asked to; encoding by the game's own fast PNG encoder.
 #include "platform/texture.hpp"
 
 #include <SDL.h>
@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/file_io.hpp"
+#include "platform/png_encoder.hpp"
 
 namespace nf {
 namespace {
@@ -21,62 +22,6 @@ struct SurfaceDeleter {
   void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-// A growable in-memory file for IMG_SavePNG_RW, which only knows SDL_RWops.
-struct VectorSink {
-  std::vector<uint8_t>* bytes;
-  size_t position;
-};
-
-VectorSink& SinkOf(SDL_RWops* ops) { return *static_cast<VectorSink*>(ops->hidden.unknown.data1); }
-
-Sint64 SinkSize(SDL_RWops* ops) { return static_cast<Sint64>(SinkOf(ops).bytes->size()); }
-
-Sint64 SinkSeek(SDL_RWops* ops, Sint64 offset, int whence) {
-  VectorSink& sink = SinkOf(ops);
-  const Sint64 bases[] = {0, static_cast<Sint64>(sink.position), static_cast<Sint64>(sink.bytes->size())};
-  if (whence < RW_SEEK_SET || whence > RW_SEEK_END || bases[whence] + offset < 0) {
-    return SDL_SetError("bad seek in memory sink");
-  }
-  sink.position = static_cast<size_t>(bases[whence] + offset);
-  return static_cast<Sint64>(sink.position);
-}
-
-size_t SinkRead(SDL_RWops* ops, void* out, size_t size, size_t count) {
-  VectorSink& sink = SinkOf(ops);
-  if (size == 0 || sink.position >= sink.bytes->size()) return 0;
-  const size_t whole = std::min(count, (sink.bytes->size() - sink.position) / size);
-  std::memcpy(out, sink.bytes->data() + sink.position, whole * size);
-  sink.position += whole * size;
-  return whole;
-}
-
-size_t SinkWrite(SDL_RWops* ops, const void* in, size_t size, size_t count) {
-  VectorSink& sink = SinkOf(ops);
-  const size_t total = size * count;
-  if (sink.position + total > sink.bytes->size()) sink.bytes->resize(sink.position + total);
-  std::memcpy(sink.bytes->data() + sink.position, in, total);
-  sink.position += total;
-  return count;
-}
-
-int SinkClose(SDL_RWops* ops) {
-  SDL_FreeRW(ops);
-  return 0;
-}
-
-SDL_RWops* OpenSink(VectorSink* sink) {
-  SDL_RWops* ops = SDL_AllocRW();
-  if (ops == nullptr) return nullptr;
-  ops->size = SinkSize;
-  ops->seek = SinkSeek;
-  ops->read = SinkRead;
-  ops->write = SinkWrite;
-  ops->close = SinkClose;
-  ops->type = SDL_RWOPS_UNKNOWN;
-  ops->hidden.unknown.data1 = sink;
-  return ops;
-}
 
 // Rows of a converted surface may be padded (pitch); the texture's are not.
 bool CopyRows(SDL_Surface* surface, std::vector<uint8_t>& pixels) {
@@ -118,20 +63,7 @@ bool Texture2D::LoadImage(const std::vector<uint8_t>& bytes) {
   return true;
 }
 
-std::vector<uint8_t> Texture2D::EncodePng() const {
-  std::vector<uint8_t> png;
-  if (width_ == 0 || height_ == 0) return png;
-  // SDL only reads the pixels here; the surface borrows them for the call.
-  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels_.data()), width_, height_, 32,
-                                                        width_ * kBytesPerPixel, SDL_PIXELFORMAT_RGBA32));
-  VectorSink sink{&png, 0};
-  SDL_RWops* target = surface ? OpenSink(&sink) : nullptr;
-  if (target == nullptr) return {};
-  const int rc = IMG_SavePNG_RW(surface.get(), target, /*freedst=*/0);
-  SDL_RWclose(target);
-  if (rc != 0) png.clear();
-  return png;
-}
+std::vector<uint8_t> Texture2D::EncodePng() const { return EncodePngRgba(pixels_.data(), width_, height_); }
 
 bool Texture2D::SavePng(const std::string& path, std::string* error) const {
   const std::vector<uint8_t> png = EncodePng();

@@ -352,6 +352,31 @@ TEST_F(ResampleCacheTest, EntriesOnScreenAreKeptAndTheMemoryTakenAtFirstNeverGro
   EXPECT_EQ(cache.Get(ball, huge), nullptr);
 }
 
+// Sizes drawn for a moment and never again (a widening ring, a pop) must
+// not walk through every slot: once an image has gone undrawn for longer
+// than a second its slot is taken before memory no image has touched yet.
+TEST_F(ResampleCacheTest, SizesThatComeAndGoReuseIdleSlotsBeforeFreshMemory) {
+  constexpr int kFrames = 200;
+  const std::uint64_t idle = SoftResampleCache::kIdleFrames;
+  std::vector<SoftResampleCache::Request> asked;
+  for (int f = 0; f < kFrames; ++f) {
+    // Sides 17 to 32 all fall in one class, which has more slots than the idle time has frames.
+    asked.push_back({17 + f % 16, 17 + (f / 16) % 16, false, false, SoftBlend::Over});
+    cache.Get(ball, asked.back());
+    ASSERT_NE(cache.Get(ball, asked.back()), nullptr) << "frame " << f;
+    cache.NextFrame();
+  }
+  EXPECT_EQ(cache.Counts().builds, static_cast<std::size_t>(kFrames));
+  EXPECT_LE(cache.Counts().slotsTouched, idle + 2) << "fresh memory was touched while old images sat idle";
+  // An image drawn within the idle time is still there.
+  const SoftResampleCache::Request& recent = asked[asked.size() - idle / 2];
+  const std::size_t builds = cache.Counts().builds;
+  const SoftImage* again = cache.Get(ball, recent);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(SameImage(*again, ball, recent));
+  EXPECT_EQ(cache.Counts().builds, builds) << "served from its slot, not made again";
+}
+
 // ---------------------------------------------------------------- in a world
 
 // A 120 x 160 screen with a camera of half-height 5: 16 pixels per unit.

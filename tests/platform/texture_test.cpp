@@ -90,6 +90,22 @@ TEST_F(TextureTest, PngRoundTripKeepsSizeAndEveryPixel) {
   EXPECT_GT(decoded.Version(), version) << "a renderer must see the new pixels";
 }
 
+// A frame-sized image of noise, which deflate cannot shrink, must still fit
+// the encoder's one output buffer; every row differs from the one above it.
+TEST_F(TextureTest, PngRoundTripOfAnIncompressibleFrameKeepsEveryPixel) {
+  Texture2D source(540, 960);
+  std::uint32_t state = 12345;
+  for (uint8_t& byte : source.Pixels()) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<uint8_t>(state >> 24);
+  }
+  Texture2D decoded(1, 1);
+  ASSERT_TRUE(decoded.LoadImage(source.EncodePng()));
+  EXPECT_EQ(decoded.Width(), 540);
+  EXPECT_EQ(decoded.Height(), 960);
+  EXPECT_TRUE(decoded.Pixels() == source.Pixels());
+}
+
 // The reference image is drawn by SDL itself in another layout, so a flipped
 // row order or swapped channels in the texture cannot cancel out as they
 // would in an encode-then-decode round trip.
