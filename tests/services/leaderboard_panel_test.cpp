@@ -203,9 +203,12 @@ TEST_F(Leaderboard, ATakenOrBlankNameIsRefusedAndNothingIsSaved) {
   EXPECT_EQ(panel->TypedName(), "");
 
   Type("ANN");
+  server.Freeze();
   Key(&InputSample::enter);
+  Step(3);
   EXPECT_EQ(panel->CurrentView(), View::Registering);
   EXPECT_FALSE(panel->submitButton->interactable) << "no second send while one is out";
+  server.Thaw();
   ASSERT_TRUE(ReachesView(View::NameEntry));
   EXPECT_EQ(panel->nameMessage->text, lb::InfoOf(lb::ErrorCode::kNameTaken).message);
   EXPECT_EQ(panel->TypedName(), "ANN") << "the player can edit what they typed";

@@ -67,12 +67,18 @@ class LeaderboardServer {
   void Stop() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
+    ::kill(pid_, SIGCONT);  // a frozen server takes its SIGTERM once it runs
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
     ::close(stdout_);
     stdout_ = -1;
   }
+
+  // A frozen server takes connections and answers nothing until thawed, so a
+  // test can look at a request still on its way however fast the answer is.
+  void Freeze() { ::kill(pid_, SIGSTOP); }
+  void Thaw() { ::kill(pid_, SIGCONT); }
 
   int Port() const { return port_; }
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
