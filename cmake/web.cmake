@@ -13,6 +13,7 @@ find_package(SDL2_ttf REQUIRED CONFIG)
 find_package(SDL2_image REQUIRED CONFIG)
 find_package(box2d REQUIRED CONFIG)
 find_package(SQLite3 REQUIRED)
+find_package(ZLIB REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 
 # The protocol library is the server's; only its sources are taken, as the
@@ -30,7 +31,20 @@ add_library(numfall_core STATIC ${NUMFALL_CORE_SOURCES})
 target_include_directories(numfall_core PUBLIC src)
 target_compile_definitions(numfall_core PUBLIC NUMFALL_VERSION="${PROJECT_VERSION}")
 target_link_libraries(numfall_core PUBLIC
-  SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image box2d::box2d SQLite::SQLite3 numfall_lb_protocol)
+  SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image box2d::box2d SQLite::SQLite3 ZLIB::ZLIB numfall_lb_protocol)
+
+# The page carries only the font's Latin glyphs, which hold every text the game
+# shows and every name a player can take: the same outlines, hinting and
+# kerning in 42 KB instead of 709.
+set(NUMFALL_FONT_PYTHON /usr/bin/python3 CACHE FILEPATH "A Python with fontTools (Debian's python3-fonttools)")
+get_filename_component(NUMFALL_FONT_NAME "${NUMFALL_FONT_FILE}" NAME)
+set(NUMFALL_PAGE_FONT "${CMAKE_CURRENT_BINARY_DIR}/font/${NUMFALL_FONT_NAME}")
+add_custom_command(OUTPUT "${NUMFALL_PAGE_FONT}"
+  COMMAND "${NUMFALL_FONT_PYTHON}" -m fontTools.subset "${NUMFALL_FONT_FILE}" "--unicodes=U+0020-007E,U+00A0-00FF"
+          "--layout-features=*" --legacy-kern --drop-tables+=FFTM "--output-file=${NUMFALL_PAGE_FONT}"
+  DEPENDS "${NUMFALL_FONT_FILE}"
+  COMMENT "Keeping the font's Latin glyphs for the page")
+add_custom_target(numfall_page_font DEPENDS "${NUMFALL_PAGE_FONT}")
 
 file(GLOB NUMFALL_WEB_MAIN_SOURCES CONFIGURE_DEPENDS src/app/web/*.cpp)
 add_executable(numfall ${NUMFALL_WEB_MAIN_SOURCES})
@@ -49,10 +63,11 @@ target_link_options(numfall PRIVATE
   -sEXIT_RUNTIME=0
   -sEXPORTED_FUNCTIONS=_main,_numfall_report,_numfall_element,_numfall_type_text
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString
-  "--embed-file=${NUMFALL_FONT_FILE}@${NUMFALL_FONT_FILE}"
+  "--embed-file=${NUMFALL_PAGE_FONT}@${NUMFALL_FONT_FILE}"
   "--js-library=${CMAKE_SOURCE_DIR}/web/library_numfall.js")
 set_target_properties(numfall PROPERTIES SUFFIX ".js"
-  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/library_numfall.js")
+  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/library_numfall.js;${NUMFALL_PAGE_FONT}")
+add_dependencies(numfall numfall_page_font)
 
 # The page around the game: copied beside numfall.js.
 file(GLOB NUMFALL_PAGE_FILES CONFIGURE_DEPENDS web/page/*)

@@ -9,7 +9,7 @@ set -euo pipefail
 want_browser=0
 [ "${1:-}" = "--browser" ] && want_browser=1
 
-packages=(emscripten tcl dpkg-dev cmake ninja-build make xz-utils nlohmann-json3-dev)
+packages=(emscripten tcl dpkg-dev cmake ninja-build make xz-utils nlohmann-json3-dev python3-fonttools)
 [ "$want_browser" -eq 1 ] && packages+=(chromium)
 
 sudo=()
@@ -63,6 +63,14 @@ fetch_sources() {
   apt-get "${opts[@]}" update -qq >>"$log" 2>&1
   (cd "$work/src" && apt-get "${opts[@]}" source --only-source -qq \
      libsdl2 libsdl2-ttf libsdl2-image freetype box2d sqlite3 >>"$log" 2>&1)
+  # A mirror can list a security update whose files it lacks (zlib's has been
+  # seen so): the newest version whose files are there.
+  local version
+  for version in $(apt-cache "${opts[@]}" showsrc zlib | sed -n 's/^Version: //p' | sort -ruV); do
+    (cd "$work/src" && apt-get "${opts[@]}" source --only-source -qq "zlib=$version" >>"$log" 2>&1) && return 0
+  done
+  echo "install-web-deps: no source of zlib could be fetched" >&2
+  return 1
 }
 
 # "libsdl2-2.26.5+dfsg", never "libsdl2-image-...".
@@ -93,6 +101,20 @@ build_sqlite() {
   cp "$work/build-sqlite/sqlite3.h" "$stage/include/"
 }
 
+# The game writes its PNGs (the page's icons) through zlib. Its CMake file
+# wants Windows resources that Debian's source leaves out: the C files serve.
+build_zlib() {
+  echo "install-web-deps: zlib" >&2
+  local dir c
+  dir=$(source_dir zlib)
+  mkdir -p "$work/build-zlib" "$stage/lib" "$stage/include"
+  for c in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
+    emcc -O2 -c "$dir/$c.c" -o "$work/build-zlib/$c.o" >>"$log" 2>&1
+  done
+  emar rcs "$stage/lib/libz.a" "$work/build-zlib"/*.o
+  cp "$dir/zlib.h" "$dir/zconf.h" "$stage/include/"
+}
+
 # The leaderboard protocol's JSON library is header-only: the system's copy serves.
 copy_json_headers() {
   mkdir -p "$stage/include" "$stage/share/cmake"
@@ -114,7 +136,9 @@ ALIAS
 
 build_all() {
   fetch_sources
-  cmake_lib freetype "$(source_dir freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+  build_zlib
+  # FreeType reads gzip through the same zlib (its own copy would clash with it).
+  cmake_lib freetype "$(source_dir freetype)" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
     -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   cmake_lib sdl2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
   cmake_lib sdl2-ttf "$(source_dir libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
