@@ -28,8 +28,9 @@ play: build-game
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Built by Clang, so that one build also keeps Clang's warnings out.
 test-sanitize: deps
-	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNUMFALL_SANITIZE=ON -DNUMFALL_BENCH=OFF -DNUMFALL_WERROR=$(WERROR) >/dev/null
+	@CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNUMFALL_SANITIZE=ON -DNUMFALL_BENCH=OFF -DNUMFALL_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -62,7 +63,7 @@ WEB_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 .PHONY: web play-web test-web bench-web
 
 web:
-	@scripts/build-web.sh $(WEB_BUILD) $(JOBS) $(WEB_CMAKE_FLAGS)
+	@scripts/build-web.sh $(WEB_BUILD) $(JOBS) $(WEB_CMAKE_FLAGS) -DNUMFALL_WERROR=$(WERROR)
 
 # The page and, beside it, the local leaderboard server that `make play` uses.
 play-web: web configure
