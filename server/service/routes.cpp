@@ -48,10 +48,11 @@ const char* HealthStatus(const StoreHealth& h) {
 // nobody under today's key tries it too.
 template <class Lookup>
 auto FindByName(const std::string& name, Lookup&& lookup) {
-  auto found = lookup(NameKey(name));
+  const std::string key = NameKey(name);
+  auto found = lookup(key);
   if (found) return found;
   const std::string earlier = EarlierNameKey(name);
-  if (earlier != NameKey(name)) found = lookup(earlier);
+  if (earlier != key) found = lookup(earlier);
   return found;
 }
 
@@ -73,8 +74,10 @@ HttpReply HandleRegister(ScoreStore& store, std::string_view body) {
   return GuardedWrite(store, [&] {
     const std::string& name = request.value->name;
     const std::string token = NewToken();
-    const bool earlierTaken = EarlierNameKey(name) != NameKey(name) && store.Rank(EarlierNameKey(name));
-    if (earlierTaken || !store.Register(NameKey(name), name, HashToken(token))) {
+    const std::string key = NameKey(name);
+    const std::string earlier = EarlierNameKey(name);
+    const bool earlierTaken = earlier != key && store.Rank(earlier);
+    if (earlierTaken || !store.Register(key, name, HashToken(token))) {
       return ErrorHttpReply(ErrorCode::kNameTaken);
     }
     return Json(201, RegisterReply{name, token});
