@@ -2,6 +2,8 @@
 #include "service/http_connection.hpp"
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
@@ -66,6 +68,12 @@ std::string Joined(const http::fields& fields, boost::beast::string_view name) {
     out.append(it->value().data(), it->value().size());
   }
   return out;
+}
+
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+bool AsksToContinue(const http::request<http::string_body>& head) {
+  return head.version() >= 11 && boost::beast::iequals(head[http::field::expect], "100-continue");
 }
 
 bool SendsBody(std::string_view method) { return method == "POST" || method == "PUT" || method == "PATCH"; }
@@ -186,6 +194,21 @@ void HttpConnection::OnHeader(error_code ec) {
   // connection goes with it: the unread body must never be taken for a request.
   if (auto refusal = Unacceptable(head)) return Answer(std::move(*refusal), true);
   if (parser_->is_done()) return Dispatch();
+  if (AsksToContinue(head)) return Continue();
+  ReadBody();
+}
+
+// curl, among others, holds a body back for a second unless it hears that the
+// headers were accepted; a refusal above has already answered in its place.
+void HttpConnection::Continue() {
+  asio::async_write(socket_, asio::buffer(kContinue), [self = shared_from_this()](error_code ec, std::size_t) {
+    if (self->phase_ != Phase::kReading) return;
+    if (ec) return self->Close();
+    self->ReadBody();
+  });
+}
+
+void HttpConnection::ReadBody() {
   http::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](error_code e, std::size_t) {
     self->OnBody(e);
   });

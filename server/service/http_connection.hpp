@@ -46,6 +46,8 @@ class HttpConnection : public Closable, public std::enable_shared_from_this<Http
   void WaitForRequest(bool first);
   void ReadHeader();
   void OnHeader(boost::system::error_code ec);
+  void Continue();
+  void ReadBody();
   void OnBody(boost::system::error_code ec);
   std::optional<HttpReply> Unacceptable(const boost::beast::http::request<boost::beast::http::string_body>& head);
   void Dispatch();
