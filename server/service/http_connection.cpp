@@ -1,6 +1,7 @@
 // The life of one connection: admitted, waiting, reading, answered, closed.
 #include "service/http_connection.hpp"
 
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/string.hpp>
@@ -228,8 +229,19 @@ void HttpConnection::Dispatch() {
   context_.table.Busy(*entry_);
   timer_.cancel();
   request_.body = std::move(parser_->get().body());
-  HttpReply reply = context_.service.Serve(request_);
-  Answer(std::move(reply), !keepAlive_ || context_.draining);
+  // A submission is answered once the store's thread has committed it; the loop
+  // carries its other connections meanwhile, and builds the reply when the store's
+  // answer comes back to it. The drain waits for every answer still to come, so
+  // that none lands on a loop that has gone.
+  ++context_.answersDue;
+  auto self = shared_from_this();
+  context_.service.ServeThen(
+      request_,
+      [self](std::function<void()> step) { asio::dispatch(self->socket_.get_executor(), std::move(step)); },
+      [self](HttpReply reply) {
+        --self->context_.answersDue;
+        self->Answer(std::move(reply), !self->keepAlive_ || self->context_.draining);
+      });
 }
 
 void HttpConnection::Answer(HttpReply reply, bool close) {

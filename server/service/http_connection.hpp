@@ -24,6 +24,7 @@ struct ConnectionContext {
   ConnectionTable& table;
   const std::vector<std::string>& trustedProxies;
   std::atomic<bool>& draining;
+  std::atomic<int>& answersDue;  // requests whose reply is still to come from the store
   std::chrono::steady_clock::duration requestDeadline;  // from the first byte to the last
   bool accessLog;
 };

@@ -63,7 +63,7 @@ struct HttpServer::Impl {
       : settings(s),
         service(store, settings),
         table({ConnectionCap(s.maxConnections), static_cast<std::size_t>(s.maxConnectionsPerAddress)}),
-        context{service, table, settings.trustedProxies, draining, Seconds(s.requestSeconds), s.accessLog},
+        context{service, table, settings.trustedProxies, draining, answersDue, Seconds(s.requestSeconds), s.accessLog},
         loops(MakeLoops(s.threads)) {
     for (auto& loop : loops) keepRunning.push_back(asio::make_work_guard(*loop));
   }
@@ -77,6 +77,7 @@ struct HttpServer::Impl {
   RequestService service;
   ConnectionTable table;
   std::atomic<bool> draining{false};
+  std::atomic<int> answersDue{0};
   // Declared before the loops, so that connections still queued on them when they
   // go can leave the table through it.
   ConnectionContext context;
@@ -131,7 +132,7 @@ void HttpServer::Impl::BeginDrain() {
 }
 
 void HttpServer::Impl::WaitForConnectionsToEnd() {
-  if (table.Size() == 0) {
+  if (table.Size() == 0 && answersDue == 0) {
     drainDeadline.cancel();
     for (auto& guard : keepRunning) guard.reset();
     return;
