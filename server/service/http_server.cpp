@@ -82,14 +82,18 @@ struct HttpServer::Impl {
   // go can leave the table through it.
   ConnectionContext context;
   // Each loop is run by one thread, so nothing on it needs a strand; the first also
-  // runs the acceptor and the drain. A loop with no connections would end at once,
+  // runs the drain. A loop with no connections would end at once,
   // so each is held running until the drain is over.
   std::vector<std::unique_ptr<asio::io_context>> loops;
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
   std::size_t nextLoop = 0;
   asio::io_context& control() { return *loops.front(); }
-  tcp::acceptor acceptor{control()};
-  asio::steady_timer acceptRetry{control()};
+  // The acceptor has a thread of its own: on a loop that also carries connections,
+  // new ones waited behind that loop's requests, which with Connection: close is
+  // every request.
+  asio::io_context accepting{1};
+  tcp::acceptor acceptor{accepting};
+  asio::steady_timer acceptRetry{accepting};
   asio::steady_timer drainDeadline{control()};
   asio::steady_timer drainPoll{control()};
   std::atomic<bool> running{false};
@@ -120,9 +124,11 @@ void HttpServer::Impl::Accept() {
 // completed in the store, before the process goes on to close the store.
 void HttpServer::Impl::BeginDrain() {
   draining = true;
-  error_code ignored;
-  acceptor.close(ignored);
-  acceptRetry.cancel();
+  asio::post(accepting, [this] {
+    error_code ignored;
+    acceptor.close(ignored);
+    acceptRetry.cancel();
+  });
   for (auto& c : table.All()) c->CloseWhenIdle();
   drainDeadline.expires_after(Seconds(settings.drainSeconds));
   drainDeadline.async_wait([this](error_code ec) {
@@ -173,6 +179,7 @@ bool HttpServer::Run() {
   impl_->running = true;
   impl_->Accept();
   std::vector<std::thread> threads;
+  threads.emplace_back([this] { impl_->accepting.run(); });
   for (std::size_t i = 1; i < impl_->loops.size(); ++i) threads.emplace_back([this, i] { impl_->loops[i]->run(); });
   impl_->control().run();
   for (auto& t : threads) t.join();
