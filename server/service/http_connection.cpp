@@ -267,9 +267,17 @@ void HttpConnection::Answer(HttpReply reply, bool close) {
 void HttpConnection::OnWritten(error_code ec, bool close) {
   if (phase_ == Phase::kClosed) return;
   if (ec) return Close();
-  if (close) return LingerThenClose();
+  if (close) return ClientIsDone() ? Close() : LingerThenClose();
   parser_.reset();
   WaitForRequest(false);
+}
+
+// A client that asked for the close and whose request was read to its end sends
+// nothing more, so there is nothing to wait for before closing: with
+// Connection: close on every request, waiting for its end of the connection cost
+// each one another wake-up.
+bool HttpConnection::ClientIsDone() const {
+  return !keepAlive_ && parser_ && parser_->is_done() && buffer_.size() == 0;
 }
 
 void HttpConnection::LingerThenClose() {

@@ -54,6 +54,7 @@ class HttpConnection : public Closable, public std::enable_shared_from_this<Http
   void Dispatch();
   void Answer(HttpReply reply, bool close);
   void OnWritten(boost::system::error_code ec, bool close);
+  bool ClientIsDone() const;
   void LingerThenClose();
   std::uint64_t LingerBudget() const;
   void Close();
