@@ -260,6 +260,9 @@ SqliteStore::SqliteStore(const std::string& path)
     : writer_(std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)),
       readers_([path] { return std::make_unique<Connection>(path, SQLITE_OPEN_READONLY); }) {
   ConnectionPool<Connection>::Lease check(readers_);  // a file a reader cannot open fails now, not later
+  if (sqlite3_db_readonly(writer_->db(), "main") == 0) {
+    checkpointer_ = std::make_unique<WalCheckpointer>(writer_->db(), path);
+  }
   submissions_ = std::make_unique<GroupCommit<PendingSubmit>>(
       [this](std::vector<PendingSubmit>& group) { SubmitGroup(group); });
 }

@@ -8,6 +8,7 @@
 #include "service/connection_pool.hpp"
 #include "service/group_commit.hpp"
 #include "service/score_store.hpp"
+#include "service/wal_checkpointer.hpp"
 
 namespace nf::lb {
 
@@ -44,6 +45,7 @@ class SqliteStore final : public ScoreStore {
   std::mutex writeMutex_;
   std::unique_ptr<Connection> writer_;
   ConnectionPool<Connection> readers_;
+  std::unique_ptr<WalCheckpointer> checkpointer_;  // outlives every commit of the writer's thread
   // Last: its thread commits through the writer until every submission handed to
   // it is answered, so it goes first.
   std::unique_ptr<GroupCommit<PendingSubmit>> submissions_;
