@@ -2,14 +2,16 @@
 // and 2,000 unless told), each store and each way of connecting (keep-alive, and
 // "Connection: close" for every request), the clients send submissions over
 // loopback for a fixed time while two readers fetch the top 100 at a steady pace. Prints one row a
-// run: submissions/s, latency p50/p99, clients that got nothing through (starved),
-// and the top-100 reads. Then reads every player back: a best lower than one the
+// run: submissions/s, latency p50/p99 of the steady requests, p99 of each client's
+// first (the connect burst at the start), clients that got nothing through
+// (starved), and the top-100 reads. Then reads every player back: a best lower than one the
 // server acknowledged, or higher than any sent, is a lost or invented write, and
 // fails the run. With --url it drives a server already running (the scale-out
 // test's proxy) instead of starting one.
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -54,6 +56,11 @@ struct Run {
 };
 
 struct ClientTally {
+  // A client's first submission of a run is counted apart: its connection went
+  // idle while the others registered and the server closed it, so every client
+  // connects again at the start, all at once. The burst is reported as it is,
+  // and does not hide in the steady figures.
+  std::optional<double> firstMs;
   std::vector<double> latenciesMs;
   int acknowledged = 0;
   int errors = 0;
@@ -102,7 +109,11 @@ void RunClient(const Options& o, const Run& run, int index, const std::string& p
       std::this_thread::sleep_for(kRetryPause);
       continue;
     }
-    out.latenciesMs.push_back(MsSince(sent));
+    if (out.firstMs) {
+      out.latenciesMs.push_back(MsSince(sent));
+    } else {
+      out.firstMs = MsSince(sent);
+    }
     out.acknowledged++;
     const auto second = static_cast<size_t>(std::chrono::duration<double>(sent - start).count());
     if (second < out.perSecond.size()) out.perSecond[second]++;
@@ -169,11 +180,12 @@ bool MeasureRun(const Options& o, const std::string& store, const Run& run, int 
   for (int r = 0; r < kReaders; ++r) threads.emplace_back(RunReader, std::cref(o), start, end, std::ref(reads[static_cast<size_t>(r)]));
   for (std::thread& t : threads) t.join();
 
-  std::vector<double> latencies, readLatencies;
+  std::vector<double> latencies, firsts, readLatencies;
   int errors = 0, wrong = 0, starved = 0, readErrors = 0;
   std::string firstError;
   for (const ClientTally& t : tallies) {
     latencies.insert(latencies.end(), t.latenciesMs.begin(), t.latenciesMs.end());
+    if (t.firstMs) firsts.push_back(*t.firstMs);
     errors += t.errors;
     wrong += t.wrongReplies;
     starved += t.acknowledged == 0 ? 1 : 0;
@@ -184,11 +196,11 @@ bool MeasureRun(const Options& o, const std::string& store, const Run& run, int 
     readErrors += r.errors;
   }
   const int lost = CountLostWrites(o, tallies);
-  std::printf("%-7s %-10s %5d clients: %8.0f submissions/s  p50 %8.3f ms  p99 %8.3f ms  starved %4d  "
-              "errors %5d  silent s %d  top-100 %6.0f/s p99 %8.3f ms (errors %d)  wrong %d  lost %d\n",
+  std::printf("%-7s %-10s %5d clients: %8.0f submissions/s  p50 %8.3f ms  p99 %8.3f ms  first p99 %8.3f ms  "
+              "starved %4d  errors %5d  silent s %d  top-100 %6.0f/s p99 %8.3f ms (errors %d)  wrong %d  lost %d\n",
               store.c_str(), run.keepAlive ? "keep-alive" : "close", run.clients,
-              static_cast<double>(latencies.size()) / o.seconds, Percentile(latencies, 0.5),
-              Percentile(latencies, 0.99), starved, errors, SilentSeconds(tallies, o.seconds),
+              static_cast<double>(latencies.size() + firsts.size()) / o.seconds, Percentile(latencies, 0.5),
+              Percentile(latencies, 0.99), Percentile(firsts, 0.99), starved, errors, SilentSeconds(tallies, o.seconds),
               static_cast<double>(readLatencies.size()) / o.seconds, Percentile(readLatencies, 0.99), readErrors,
               wrong, lost);
   if (!firstError.empty()) std::printf("        first error: %s\n", firstError.c_str());

@@ -3,9 +3,13 @@
 
 namespace nf::lb {
 
-std::shared_ptr<Closable> ConnectionTable::Evict(Entry& e) {
-  if (e.waiting) queue_.erase(e.queuePos);
+void ConnectionTable::Park(Entry& e) {
+  if (e.waiting) e.parked.splice(e.parked.end(), queue_, e.queuePos);
   e.waiting = false;
+}
+
+std::shared_ptr<Closable> ConnectionTable::Evict(Entry& e) {
+  Park(e);
   if (e.counted) {
     e.counted = false;
     --counted_;
@@ -34,13 +38,14 @@ std::optional<ConnectionTable::Handle> ConnectionTable::Admit(const std::shared_
     bool room = !addressFull || MakeRoom(&address, victims);
     if (room && counted_ >= limits_.total) room = MakeRoom(nullptr, victims);
     if (room) {
-      entries_.push_front(Entry{connection, address, true, false, {}});
+      entries_.push_front(Entry{connection, address, true, false, {}, {}});
       ++counted_;
       ++perAddress_[address];
       admitted = entries_.begin();
-      queue_.push_back(&entries_.front());
-      entries_.front().queuePos = std::prev(queue_.end());
-      entries_.front().waiting = true;
+      Entry& e = entries_.front();
+      e.parked.push_back(&e);
+      e.queuePos = e.parked.begin();
+      Queue(e);
     }
   }
   // Closing goes through each connection's own thread, so no lock is held for it.
@@ -50,19 +55,20 @@ std::optional<ConnectionTable::Handle> ConnectionTable::Admit(const std::shared_
   return admitted;
 }
 
+// To the back of the queue, from wherever it was.
+void ConnectionTable::Queue(Entry& e) {
+  queue_.splice(queue_.end(), e.waiting ? queue_ : e.parked, e.queuePos);
+  e.waiting = true;
+}
+
 void ConnectionTable::Waiting(Handle h) {
   std::lock_guard lock(mutex_);
-  if (!h->counted) return;
-  if (h->waiting) queue_.erase(h->queuePos);
-  queue_.push_back(&*h);
-  h->queuePos = std::prev(queue_.end());
-  h->waiting = true;
+  if (h->counted) Queue(*h);
 }
 
 void ConnectionTable::Busy(Handle h) {
   std::lock_guard lock(mutex_);
-  if (h->waiting) queue_.erase(h->queuePos);
-  h->waiting = false;
+  Park(*h);
 }
 
 void ConnectionTable::Leave(Handle h) {

@@ -53,10 +53,16 @@ class ConnectionTable {
     std::string address;
     bool counted = true;  // false once chosen to close: it no longer holds a place
     bool waiting = false;
+    // The entry's one place in the queue, kept here while it is not waiting: it
+    // moves in and out by splicing, so a request allocates nothing under the lock
+    // that every event loop takes.
+    std::list<Entry*> parked;
     std::list<Entry*>::iterator queuePos;
   };
 
  private:
+  void Queue(Entry& e);
+  void Park(Entry& e);
   // Takes an entry out of the counts; returns its connection, to be closed.
   std::shared_ptr<Closable> Evict(Entry& e);
   // Evicts the longest waiting entry (of `address`, when given) into `victims`;

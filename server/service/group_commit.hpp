@@ -1,12 +1,14 @@
-// Group commit: writes that arrive while one transaction is running wait for it,
-// then go together in the next one. SQLite runs one writer at a time, so under 16
-// writers each waited behind a commit per writer ahead of it (p99 6 ms at a
-// million players); one commit per group keeps the wait to a group's work.
+// Group commit on a thread of its own: writes that arrive while one transaction
+// runs go together in the next one. SQLite runs one writer at a time; when each
+// caller's own thread waited for its turn, a group could hold no more writes than
+// there were threads, and every hand-off between them cost wake-ups. Here a caller
+// hands its write over and goes back to its other connections, so more clients
+// make bigger groups, each costing one commit.
 #pragma once
 
 #include <condition_variable>
-#include <cstdint>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -15,38 +17,52 @@ namespace nf::lb {
 template <class Job>
 class GroupCommit {
  public:
-  // Returns once `job` has run, in a group that `runGroup(std::vector<Job*>&)`
-  // handled on this thread or another. One group runs at a time, in arrival order.
+  // `runGroup(std::vector<Job>&)` runs on the group thread, one group at a time,
+  // each job in the order it was added.
   template <class RunGroup>
-  void Run(Job& job, RunGroup&& runGroup) {
-    std::unique_lock lock(mutex_);
-    waiting_.push_back(&job);
-    // Whether a group is running or not, the next one to start takes this job.
-    const std::uint64_t mine = groupsStarted_ + 1;
-    while (groupsDone_ < mine) {
-      if (leading_) {
-        groupDone_.wait(lock);
-        continue;
-      }
-      leading_ = true;
-      ++groupsStarted_;
-      std::vector<Job*> group = std::exchange(waiting_, {});
-      lock.unlock();
-      runGroup(group);
-      lock.lock();
-      leading_ = false;
-      ++groupsDone_;
-      groupDone_.notify_all();
+  explicit GroupCommit(RunGroup runGroup) : thread_([this, run = std::move(runGroup)]() mutable { Loop(run); }) {}
+
+  // Jobs added before the end still run.
+  ~GroupCommit() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
     }
+    ready_.notify_one();
+    thread_.join();
+  }
+  GroupCommit(const GroupCommit&) = delete;
+  GroupCommit& operator=(const GroupCommit&) = delete;
+
+  void Add(Job job) {
+    {
+      std::lock_guard lock(mutex_);
+      waiting_.push_back(std::move(job));
+    }
+    ready_.notify_one();
   }
 
  private:
+  template <class RunGroup>
+  void Loop(RunGroup& run) {
+    std::vector<Job> group;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ready_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+      if (waiting_.empty()) return;
+      group.swap(waiting_);
+      lock.unlock();
+      run(group);
+      group.clear();
+      lock.lock();
+    }
+  }
+
   std::mutex mutex_;
-  std::condition_variable groupDone_;
-  std::vector<Job*> waiting_;
-  bool leading_ = false;
-  std::uint64_t groupsStarted_ = 0;  // groups taken from waiting_
-  std::uint64_t groupsDone_ = 0;
+  std::condition_variable ready_;
+  std::vector<Job> waiting_;
+  bool stopping_ = false;
+  std::thread thread_;  // last, so that it starts once the rest is in place
 };
 
 }  // namespace nf::lb

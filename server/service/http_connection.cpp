@@ -1,7 +1,10 @@
 // The life of one connection: admitted, waiting, reading, answered, closed.
 #include "service/http_connection.hpp"
 
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
@@ -66,6 +69,12 @@ std::string Joined(const http::fields& fields, boost::beast::string_view name) {
     out.append(it->value().data(), it->value().size());
   }
   return out;
+}
+
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+bool AsksToContinue(const http::request<http::string_body>& head) {
+  return head.version() >= 11 && boost::beast::iequals(head[http::field::expect], "100-continue");
 }
 
 bool SendsBody(std::string_view method) { return method == "POST" || method == "PUT" || method == "PATCH"; }
@@ -186,6 +195,21 @@ void HttpConnection::OnHeader(error_code ec) {
   // connection goes with it: the unread body must never be taken for a request.
   if (auto refusal = Unacceptable(head)) return Answer(std::move(*refusal), true);
   if (parser_->is_done()) return Dispatch();
+  if (AsksToContinue(head)) return Continue();
+  ReadBody();
+}
+
+// curl, among others, holds a body back for a second unless it hears that the
+// headers were accepted; a refusal above has already answered in its place.
+void HttpConnection::Continue() {
+  asio::async_write(socket_, asio::buffer(kContinue), [self = shared_from_this()](error_code ec, std::size_t) {
+    if (self->phase_ != Phase::kReading) return;
+    if (ec) return self->Close();
+    self->ReadBody();
+  });
+}
+
+void HttpConnection::ReadBody() {
   http::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](error_code e, std::size_t) {
     self->OnBody(e);
   });
@@ -205,8 +229,19 @@ void HttpConnection::Dispatch() {
   context_.table.Busy(*entry_);
   timer_.cancel();
   request_.body = std::move(parser_->get().body());
-  HttpReply reply = context_.service.Serve(request_);
-  Answer(std::move(reply), !keepAlive_ || context_.draining);
+  // A submission is answered once the store's thread has committed it; the loop
+  // carries its other connections meanwhile, and builds the reply when the store's
+  // answer comes back to it. The drain waits for every answer still to come, so
+  // that none lands on a loop that has gone.
+  ++context_.answersDue;
+  auto self = shared_from_this();
+  context_.service.ServeThen(
+      request_,
+      [self](std::function<void()> step) { asio::dispatch(self->socket_.get_executor(), std::move(step)); },
+      [self](HttpReply reply) {
+        --self->context_.answersDue;
+        self->Answer(std::move(reply), !self->keepAlive_ || self->context_.draining);
+      });
 }
 
 void HttpConnection::Answer(HttpReply reply, bool close) {
@@ -232,9 +267,17 @@ void HttpConnection::Answer(HttpReply reply, bool close) {
 void HttpConnection::OnWritten(error_code ec, bool close) {
   if (phase_ == Phase::kClosed) return;
   if (ec) return Close();
-  if (close) return LingerThenClose();
+  if (close) return ClientIsDone() ? Close() : LingerThenClose();
   parser_.reset();
   WaitForRequest(false);
+}
+
+// A client that asked for the close and whose request was read to its end sends
+// nothing more, so there is nothing to wait for before closing: with
+// Connection: close on every request, waiting for its end of the connection cost
+// each one another wake-up.
+bool HttpConnection::ClientIsDone() const {
+  return !keepAlive_ && parser_ && parser_->is_done() && buffer_.size() == 0;
 }
 
 void HttpConnection::LingerThenClose() {

@@ -24,6 +24,7 @@ struct ConnectionContext {
   ConnectionTable& table;
   const std::vector<std::string>& trustedProxies;
   std::atomic<bool>& draining;
+  std::atomic<int>& answersDue;  // requests whose reply is still to come from the store
   std::chrono::steady_clock::duration requestDeadline;  // from the first byte to the last
   bool accessLog;
 };
@@ -46,11 +47,14 @@ class HttpConnection : public Closable, public std::enable_shared_from_this<Http
   void WaitForRequest(bool first);
   void ReadHeader();
   void OnHeader(boost::system::error_code ec);
+  void Continue();
+  void ReadBody();
   void OnBody(boost::system::error_code ec);
   std::optional<HttpReply> Unacceptable(const boost::beast::http::request<boost::beast::http::string_body>& head);
   void Dispatch();
   void Answer(HttpReply reply, bool close);
   void OnWritten(boost::system::error_code ec, bool close);
+  bool ClientIsDone() const;
   void LingerThenClose();
   std::uint64_t LingerBudget() const;
   void Close();

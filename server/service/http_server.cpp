@@ -63,7 +63,7 @@ struct HttpServer::Impl {
       : settings(s),
         service(store, settings),
         table({ConnectionCap(s.maxConnections), static_cast<std::size_t>(s.maxConnectionsPerAddress)}),
-        context{service, table, settings.trustedProxies, draining, Seconds(s.requestSeconds), s.accessLog},
+        context{service, table, settings.trustedProxies, draining, answersDue, Seconds(s.requestSeconds), s.accessLog},
         loops(MakeLoops(s.threads)) {
     for (auto& loop : loops) keepRunning.push_back(asio::make_work_guard(*loop));
   }
@@ -77,18 +77,23 @@ struct HttpServer::Impl {
   RequestService service;
   ConnectionTable table;
   std::atomic<bool> draining{false};
+  std::atomic<int> answersDue{0};
   // Declared before the loops, so that connections still queued on them when they
   // go can leave the table through it.
   ConnectionContext context;
   // Each loop is run by one thread, so nothing on it needs a strand; the first also
-  // runs the acceptor and the drain. A loop with no connections would end at once,
+  // runs the drain. A loop with no connections would end at once,
   // so each is held running until the drain is over.
   std::vector<std::unique_ptr<asio::io_context>> loops;
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
   std::size_t nextLoop = 0;
   asio::io_context& control() { return *loops.front(); }
-  tcp::acceptor acceptor{control()};
-  asio::steady_timer acceptRetry{control()};
+  // The acceptor has a thread of its own: on a loop that also carries connections,
+  // new ones waited behind that loop's requests, which with Connection: close is
+  // every request.
+  asio::io_context accepting{1};
+  tcp::acceptor acceptor{accepting};
+  asio::steady_timer acceptRetry{accepting};
   asio::steady_timer drainDeadline{control()};
   asio::steady_timer drainPoll{control()};
   std::atomic<bool> running{false};
@@ -119,9 +124,11 @@ void HttpServer::Impl::Accept() {
 // completed in the store, before the process goes on to close the store.
 void HttpServer::Impl::BeginDrain() {
   draining = true;
-  error_code ignored;
-  acceptor.close(ignored);
-  acceptRetry.cancel();
+  asio::post(accepting, [this] {
+    error_code ignored;
+    acceptor.close(ignored);
+    acceptRetry.cancel();
+  });
   for (auto& c : table.All()) c->CloseWhenIdle();
   drainDeadline.expires_after(Seconds(settings.drainSeconds));
   drainDeadline.async_wait([this](error_code ec) {
@@ -131,7 +138,7 @@ void HttpServer::Impl::BeginDrain() {
 }
 
 void HttpServer::Impl::WaitForConnectionsToEnd() {
-  if (table.Size() == 0) {
+  if (table.Size() == 0 && answersDue == 0) {
     drainDeadline.cancel();
     for (auto& guard : keepRunning) guard.reset();
     return;
@@ -172,6 +179,7 @@ bool HttpServer::Run() {
   impl_->running = true;
   impl_->Accept();
   std::vector<std::thread> threads;
+  threads.emplace_back([this] { impl_->accepting.run(); });
   for (std::size_t i = 1; i < impl_->loops.size(); ++i) threads.emplace_back([this, i] { impl_->loops[i]->run(); });
   impl_->control().run();
   for (auto& t : threads) t.join();

@@ -31,8 +31,25 @@ HttpReply RequestService::Serve(const Request& request) {
   const Endpoint endpoint = FindEndpoint(request.method, path);
   std::optional<HttpReply> refused = endpoint == Endpoint::kSubmit ? TokenRefusal(request) : std::nullopt;
   HttpReply reply = refused ? std::move(*refused) : RouteRequest(store_, request.method, request.target, request.body);
-  limits_.After(endpoint, request.client, reply.status, RequestLimits::Clock::now());
-  cors_.Decorate(reply, request.origin);
+  return Finished(endpoint, request.client, request.origin, std::move(reply));
+}
+
+void RequestService::ServeThen(const Request& request, TakeBack back, ReplyTo answer) {
+  const bool submit = !request.preflight && FindEndpoint(request.method, SplitTarget(request.target).path) == Endpoint::kSubmit;
+  if (!submit) return answer(Serve(request));
+  if (auto refused = TokenRefusal(request)) {
+    return answer(Finished(Endpoint::kSubmit, request.client, request.origin, std::move(*refused)));
+  }
+  HandleSubmitThen(store_, request.body, std::move(back),
+                   [this, client = request.client, origin = request.origin, answer = std::move(answer)](HttpReply reply) {
+                     answer(Finished(Endpoint::kSubmit, client, origin, std::move(reply)));
+                   });
+}
+
+HttpReply RequestService::Finished(Endpoint endpoint, const std::string& client, const std::string& origin,
+                                   HttpReply reply) {
+  limits_.After(endpoint, client, reply.status, RequestLimits::Clock::now());
+  cors_.Decorate(reply, origin);
   return reply;
 }
 

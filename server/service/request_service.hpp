@@ -8,6 +8,7 @@
 
 #include "service/cors.hpp"
 #include "service/request_limits.hpp"
+#include "service/router.hpp"
 #include "service/routes.hpp"
 #include "service/score_store.hpp"
 #include "service/settings.hpp"
@@ -31,9 +32,14 @@ class RequestService {
   std::optional<HttpReply> BeforeBody(const Request& head);
   // The reply to a whole request; runs on a worker, as the store may block.
   HttpReply Serve(const Request& request);
+  // The same through `answer`: at once, or for a submission once the store has
+  // committed it, taken back through `back` (see HandleSubmitThen).
+  void ServeThen(const Request& request, TakeBack back, ReplyTo answer);
 
  private:
   std::optional<HttpReply> TokenRefusal(const Request& request);
+  // The charges that the outcome decides, and the cross-origin headers.
+  HttpReply Finished(Endpoint endpoint, const std::string& client, const std::string& origin, HttpReply reply);
 
   ScoreStore& store_;
   RequestLimits limits_;

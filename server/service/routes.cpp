@@ -2,6 +2,9 @@
 #include "service/routes.hpp"
 
 #include <cstdio>
+#include <future>
+#include <memory>
+#include <utility>
 
 #include "protocol/player_name.hpp"
 #include "service/token_hash.hpp"
@@ -16,16 +19,24 @@ HttpReply Json(int status, const Reply& reply) {
 }
 
 // The store's own message goes to the operator's log; the client gets only the code.
-template <class Fn>
-HttpReply Guarded(Fn&& fn) {
+HttpReply FailureReply(const std::exception_ptr& failure) {
   try {
-    return fn();
+    std::rethrow_exception(failure);
   } catch (const StoreError& e) {
     std::fprintf(stderr, "numfall-leaderboard: store error: %s\n", e.what());
     return ErrorHttpReply(e.Unavailable() ? ErrorCode::kStoreUnavailable : ErrorCode::kInternal);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "numfall-leaderboard: internal error: %s\n", e.what());
     return ErrorHttpReply(ErrorCode::kInternal);
+  }
+}
+
+template <class Fn>
+HttpReply Guarded(Fn&& fn) {
+  try {
+    return fn();
+  } catch (...) {
+    return FailureReply(std::current_exception());
   }
 }
 
@@ -54,6 +65,43 @@ auto FindByName(const std::string& name, Lookup&& lookup) {
   const std::string earlier = EarlierNameKey(name);
   if (earlier != key) found = lookup(earlier);
   return found;
+}
+
+// As FindByName, for a store that answers later: nobody under `key` with that
+// token tries `earlier` (when there is one) before the answer goes out.
+struct SubmitCall {
+  ScoreStore& store;
+  std::string earlier;
+  std::string tokenHash;
+  std::int64_t score;
+  TakeBack back;
+  ReplyTo answer;
+};
+
+void SubmitUnder(const std::string& key, std::shared_ptr<SubmitCall> call);
+
+void Answered(std::shared_ptr<SubmitCall> call, std::optional<SubmitOutcome> outcome, std::exception_ptr failure) {
+  if (!failure && !outcome && !call->earlier.empty()) {
+    const std::string earlier = std::exchange(call->earlier, {});
+    return SubmitUnder(earlier, std::move(call));
+  }
+  HttpReply reply = failure    ? FailureReply(failure)
+                    : !outcome ? ErrorHttpReply(ErrorCode::kBadToken)
+                               : Json(200, SubmitReply{outcome->name, outcome->best, outcome->rank, outcome->improved});
+  call->store.NoteWrite(reply.status < 500);
+  call->answer(std::move(reply));
+}
+
+void SubmitUnder(const std::string& key, std::shared_ptr<SubmitCall> call) {
+  ScoreStore& store = call->store;
+  const std::string tokenHash = call->tokenHash;
+  const std::int64_t score = call->score;
+  store.SubmitThen(key, tokenHash, score,
+                   [call = std::move(call)](std::optional<SubmitOutcome> outcome, std::exception_ptr failure) {
+                     call->back([call, outcome = std::move(outcome), failure]() mutable {
+                       Answered(std::move(call), std::move(outcome), failure);
+                     });
+                   });
 }
 
 }  // namespace
@@ -85,15 +133,24 @@ HttpReply HandleRegister(ScoreStore& store, std::string_view body) {
 }
 
 HttpReply HandleSubmit(ScoreStore& store, std::string_view body) {
+  std::promise<HttpReply> answered;
+  auto reply = answered.get_future();
+  HandleSubmitThen(
+      store, body, [](const std::function<void()>& step) { step(); },
+      [&answered](HttpReply r) { answered.set_value(std::move(r)); });
+  return reply.get();
+}
+
+void HandleSubmitThen(ScoreStore& store, std::string_view body, TakeBack back, ReplyTo answer) {
   auto request = ParseSubmitRequest(body);
-  if (!request) return ErrorHttpReply(request.error.code);
+  if (!request) return answer(ErrorHttpReply(request.error.code));
   const SubmitRequest& r = *request.value;
-  if (!IsWellFormedToken(r.token)) return ErrorHttpReply(ErrorCode::kBadToken);
-  return GuardedWrite(store, [&] {
-    auto outcome = FindByName(r.name, [&](const std::string& key) { return store.Submit(key, HashToken(r.token), r.score); });
-    if (!outcome) return ErrorHttpReply(ErrorCode::kBadToken);
-    return Json(200, SubmitReply{outcome->name, outcome->best, outcome->rank, outcome->improved});
-  });
+  if (!IsWellFormedToken(r.token)) return answer(ErrorHttpReply(ErrorCode::kBadToken));
+  const std::string key = NameKey(r.name);
+  std::string earlier = EarlierNameKey(r.name);
+  if (earlier == key) earlier.clear();
+  SubmitUnder(key, std::make_shared<SubmitCall>(
+                       SubmitCall{store, std::move(earlier), HashToken(r.token), r.score, std::move(back), std::move(answer)}));
 }
 
 HttpReply HandleTop(ScoreStore& store, std::optional<std::string_view> limitText) {

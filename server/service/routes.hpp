@@ -2,6 +2,7 @@
 // body out. Every refusal is decided before the store is touched.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@ HttpReply ErrorHttpReply(ErrorCode code);
 HttpReply HandleHealth(ScoreStore& store);
 HttpReply HandleRegister(ScoreStore& store, std::string_view body);
 HttpReply HandleSubmit(ScoreStore& store, std::string_view body);
+// The same, answered through `answer` once the store has the write, perhaps later.
+// The store's answer is taken back through `back`, which runs a step on the
+// request's own thread: the reply is built there, not on the store's thread, which
+// every submission shares.
+using ReplyTo = std::function<void(HttpReply)>;
+using TakeBack = std::function<void(std::function<void()>)>;
+void HandleSubmitThen(ScoreStore& store, std::string_view body, TakeBack back, ReplyTo answer);
 HttpReply HandleTop(ScoreStore& store, std::optional<std::string_view> limit);
 HttpReply HandleRank(ScoreStore& store, std::optional<std::string_view> name);
 

@@ -22,6 +22,17 @@ bool Succeeds(const char* what, Fn&& fn) {
 
 }  // namespace
 
+void ScoreStore::SubmitThen(const std::string& key, const std::string& tokenHash, std::int64_t score,
+                            SubmitDone done) {
+  std::optional<SubmitOutcome> outcome;
+  try {
+    outcome = Submit(key, tokenHash, score);
+  } catch (...) {
+    return done(std::nullopt, std::current_exception());
+  }
+  done(std::move(outcome), nullptr);
+}
+
 StoreHealth ScoreStore::Health() {
   StoreHealth health;
   health.reads = Succeeds("reads fail", [&] { Ping(); });

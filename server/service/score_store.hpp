@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -59,6 +61,12 @@ class ScoreStore {
   // to `score` if that is higher, in one atomic step with the check.
   virtual std::optional<SubmitOutcome> Submit(const std::string& key, const std::string& tokenHash,
                                               std::int64_t score) = 0;
+  // The same, answered by calling `done` once, with the outcome or the error,
+  // here or later on another thread: a store that gathers writes into one commit
+  // answers when the commit is done, and the caller need not wait for it.
+  using SubmitDone = std::function<void(std::optional<SubmitOutcome>, std::exception_ptr)>;
+  virtual void SubmitThen(const std::string& key, const std::string& tokenHash, std::int64_t score,
+                          SubmitDone done);
   // Highest best first, equal bests by key; ranks filled in (see AssignRanks).
   virtual std::vector<BoardEntry> Top(int limit) = 0;
   // Nothing for an unknown key; rank and best empty for a player with no score.

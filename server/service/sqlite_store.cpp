@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <exception>
+#include <future>
 
 #include "protocol/endpoints.hpp"
 #include "service/token_hash.hpp"
@@ -257,9 +258,13 @@ class SqliteStore::Connection {
 
 SqliteStore::SqliteStore(const std::string& path)
     : writer_(std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)),
-      submissions_(std::make_unique<GroupCommit<PendingSubmit>>()),
       readers_([path] { return std::make_unique<Connection>(path, SQLITE_OPEN_READONLY); }) {
   ConnectionPool<Connection>::Lease check(readers_);  // a file a reader cannot open fails now, not later
+  if (sqlite3_db_readonly(writer_->db(), "main") == 0) {
+    checkpointer_ = std::make_unique<WalCheckpointer>(writer_->db(), path);
+  }
+  submissions_ = std::make_unique<GroupCommit<PendingSubmit>>(
+      [this](std::vector<PendingSubmit>& group) { SubmitGroup(group); });
 }
 
 SqliteStore::~SqliteStore() = default;
@@ -287,37 +292,50 @@ bool SqliteStore::Register(const std::string& key, const std::string& name,
 }
 
 struct SqliteStore::PendingSubmit {
-  const std::string& key;
-  const std::string& tokenHash;
+  std::string key;
+  std::string tokenHash;
   std::int64_t score;
+  SubmitDone done;
   std::optional<SubmitOutcome> outcome;
   std::exception_ptr error;
 };
 
-std::optional<SubmitOutcome> SqliteStore::Submit(const std::string& key,
-                                                 const std::string& tokenHash,
+void SqliteStore::SubmitThen(const std::string& key, const std::string& tokenHash, std::int64_t score,
+                             SubmitDone done) {
+  submissions_->Add(PendingSubmit{key, tokenHash, score, std::move(done), std::nullopt, nullptr});
+}
+
+std::optional<SubmitOutcome> SqliteStore::Submit(const std::string& key, const std::string& tokenHash,
                                                  std::int64_t score) {
-  PendingSubmit pending{key, tokenHash, score, std::nullopt, nullptr};
-  submissions_->Run(pending, [this](std::vector<PendingSubmit*>& group) { SubmitGroup(group); });
-  if (pending.error) std::rethrow_exception(pending.error);
-  return pending.outcome;
+  std::promise<std::optional<SubmitOutcome>> answered;
+  auto outcome = answered.get_future();
+  SubmitThen(key, tokenHash, score, [&answered](std::optional<SubmitOutcome> o, std::exception_ptr error) {
+    if (error) {
+      answered.set_exception(error);
+    } else {
+      answered.set_value(std::move(o));
+    }
+  });
+  return outcome.get();
 }
 
 // One transaction for the group, each submission checked and applied in turn, so
 // that each sees the ones before it, as if they had come one by one. A failure
-// fails them all: the rollback took every one back.
-void SqliteStore::SubmitGroup(std::vector<PendingSubmit*>& group) {
+// fails them all: the rollback took every one back. Each is answered only once
+// the commit has its write.
+void SqliteStore::SubmitGroup(std::vector<PendingSubmit>& group) {
   try {
     std::lock_guard lock(writeMutex_);
     Transaction tx(writer_->db(), "BEGIN IMMEDIATE");
-    for (PendingSubmit* p : group) p->outcome = SubmitInTransaction(*p);
+    for (PendingSubmit& p : group) p.outcome = SubmitInTransaction(p);
     tx.Commit();
   } catch (...) {
-    for (PendingSubmit* p : group) {
-      p->outcome.reset();
-      p->error = std::current_exception();
+    for (PendingSubmit& p : group) {
+      p.outcome.reset();
+      p.error = std::current_exception();
     }
   }
+  for (PendingSubmit& p : group) p.done(std::move(p.outcome), p.error);
 }
 
 std::optional<SubmitOutcome> SqliteStore::SubmitInTransaction(const PendingSubmit& p) {

@@ -8,6 +8,7 @@
 #include "service/connection_pool.hpp"
 #include "service/group_commit.hpp"
 #include "service/score_store.hpp"
+#include "service/wal_checkpointer.hpp"
 
 namespace nf::lb {
 
@@ -26,6 +27,8 @@ class SqliteStore final : public ScoreStore {
                 const std::string& tokenHash) override;
   std::optional<SubmitOutcome> Submit(const std::string& key, const std::string& tokenHash,
                                       std::int64_t score) override;
+  void SubmitThen(const std::string& key, const std::string& tokenHash, std::int64_t score,
+                  SubmitDone done) override;
   std::vector<BoardEntry> Top(int limit) override;
   std::optional<RankReply> Rank(const std::string& key) override;
 
@@ -33,7 +36,7 @@ class SqliteStore final : public ScoreStore {
 
  private:
   struct PendingSubmit;
-  void SubmitGroup(std::vector<PendingSubmit*>& group);
+  void SubmitGroup(std::vector<PendingSubmit>& group);
   std::optional<SubmitOutcome> SubmitInTransaction(const PendingSubmit& p);
 
   // One writer: SQLite lets one write at a time anyway, and the lock keeps each
@@ -41,8 +44,11 @@ class SqliteStore final : public ScoreStore {
   // which WAL lets read a snapshot while the writer commits.
   std::mutex writeMutex_;
   std::unique_ptr<Connection> writer_;
-  std::unique_ptr<GroupCommit<PendingSubmit>> submissions_;
   ConnectionPool<Connection> readers_;
+  std::unique_ptr<WalCheckpointer> checkpointer_;  // outlives every commit of the writer's thread
+  // Last: its thread commits through the writer until every submission handed to
+  // it is answered, so it goes first.
+  std::unique_ptr<GroupCommit<PendingSubmit>> submissions_;
 };
 
 }  // namespace nf::lb

@@ -236,6 +236,42 @@ TEST_P(LeaderboardServer, BodiesMustDeclareTheirLength) {
   EXPECT_EQ(client_->Rank("chunky").status, 404);
 }
 
+// curl holds a body back until it hears that the headers were accepted, and
+// otherwise waits a second: headers that pass get 100 Continue at once and the
+// body is answered; headers that are refused get the refusal instead.
+TEST_P(LeaderboardServer, AClientThatAsksBeforeItsBodyIsToldToContinueOrRefused) {
+  const std::string body = R"({"name":"Cole"})";
+  struct Case {
+    std::string framing;
+    const char* first;
+    const char* afterBody;  // null: the body is never sent
+  };
+  const Case cases[] = {
+      {"Content-Length: " + std::to_string(body.size()), "HTTP/1.1 100 Continue", "HTTP/1.1 201"},
+      {"Content-Length: 5000", "HTTP/1.1 413", nullptr},
+      {"Transfer-Encoding: chunked", "HTTP/1.1 411", nullptr},
+  };
+  for (const Case& c : cases) {
+    const int fd = Connect();
+    ASSERT_GE(fd, 0);
+    // Well under curl's own wait, so a server that waits for the body fails here.
+    timeval wait{0, 500'000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    WriteAll(fd, "POST /v1/players HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\n"
+                 "Expect: 100-continue\r\n" + c.framing + "\r\n\r\n");
+    std::string pending;
+    const std::string first = ReadReply(fd, pending);
+    EXPECT_EQ(first.rfind(c.first, 0), 0u) << c.framing << ": " << first;
+    if (c.afterBody != nullptr) {
+      WriteAll(fd, body);
+      const std::string reply = ReadReply(fd, pending);
+      EXPECT_EQ(reply.rfind(c.afterBody, 0), 0u) << c.framing << ": " << reply;
+    }
+    close(fd);
+  }
+  EXPECT_EQ(client_->Rank("Cole").status, 200);
+}
+
 TEST_P(LeaderboardServer, MalformedBodiesGetAClearErrorAndChangeNothing) {
   struct Case {
     std::string body;
