@@ -135,6 +135,35 @@
   });
   window.addEventListener('pagehide', syncStore);
 
+  // The game's code is asked for and compiled from here, while numfall.js is
+  // still on its way: emscripten's loader would ask for it only once that
+  // script had run. A host that sends it as another type than
+  // application/wasm gets it compiled from its bytes.
+  const kGameCode = 'numfall.wasm';
+  const kGameCodeMissing = 'The game could not load: numfall.wasm did not arrive; reload the page to try again.';
+  function fetchGameCode() {
+    return fetch(kGameCode, { credentials: 'same-origin' }).then(function (response) {
+      if (!response.ok) throw new Error(kGameCode + ': HTTP ' + response.status);
+      return response;
+    });
+  }
+  function compileGameCode() {
+    const fromBytes = function () {
+      return fetchGameCode().then(function (response) { return response.arrayBuffer(); }).then(WebAssembly.compile);
+    };
+    if (typeof WebAssembly.compileStreaming !== 'function') return fromBytes();
+    return WebAssembly.compileStreaming(fetchGameCode()).catch(fromBytes);
+  }
+  const gameCode = typeof WebAssembly === 'object' ? compileGameCode() : null;
+  // Errors of the game's own start are not the code's absence: they stay
+  // outside the catch.
+  function instantiateGameCode(imports, receive) {
+    gameCode.then(function (module) {
+      return WebAssembly.instantiate(module, imports).then(function (instance) { return { instance: instance, module: module }; });
+    }).then(function (made) { receive(made.instance, made.module); }, function () { showNotice(kGameCodeMissing); });
+    return {};
+  }
+
   window.Module = {
     canvas: canvas,
     arguments: gameArguments(),
@@ -142,7 +171,8 @@
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
     // The font travels inside numfall.wasm, so the code is the one file that can go missing.
-    onAbort: function () { showNotice('The game could not load: numfall.wasm did not arrive; reload the page to try again.'); },
+    onAbort: function () { showNotice(kGameCodeMissing); },
+    instantiateWasm: gameCode ? instantiateGameCode : undefined,
     numfallPage: { syncStore: syncStore, textEntry: textEntry, notice: showNotice, store: store, lines: lines },
   };
 
