@@ -94,12 +94,21 @@
     });
   }
 
-  // SDL's audio starts on touchstart only; phones allow it on a tap's end too.
+  // The browser takes tens of milliseconds of this thread to make a sound
+  // context; SDL takes one made before the game starts as its own. It stays
+  // suspended until the player's first touch or key.
+  function makeAudioContext() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return undefined;
+    try { return new Context(); } catch (e) { return undefined; }
+  }
+
+  // Phones allow sound to start on a tap's end too, not only on touchstart.
   function resumeAudio() {
     const sdl = Module.SDL2;
     if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
   }
-  for (const type of ['touchend', 'pointerup', 'click', 'keydown']) {
+  for (const type of ['touchstart', 'touchend', 'mousedown', 'pointerup', 'click', 'keydown']) {
     document.addEventListener(type, resumeAudio, true);
   }
 
@@ -164,9 +173,18 @@
     return {};
   }
 
+  // At the end of numfall.js, while the game's code is still compiling, so
+  // that it holds up neither the page's script nor the game's start. (The
+  // store cannot be read from IndexedDB this early: emscripten's copy into its
+  // files needs the game's memory, and fails without it.)
+  function makeSoundEarly() {
+    Module.SDL2 = { audioContext: makeAudioContext() };
+  }
+
   window.Module = {
     canvas: canvas,
     arguments: gameArguments(),
+    preInit: [makeSoundEarly],
     preRun: [mountStore],
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
