@@ -43,7 +43,16 @@ function download() {
   console.log(`download: ${mb(gz)} gzip -9, ${mb(raw)} raw; ${parts.join(', ')}`);
 }
 
+// The server packs each file on its first request; a browser must not wait
+// for that in a figure of its own loading.
+async function warmServer(site) {
+  for (const name of ['index.html', 'numfall-page.js', 'numfall-page.css', 'numfall.js', 'numfall.wasm']) {
+    await fetch(site + name, { headers: { 'Accept-Encoding': 'gzip' } }).then((reply) => reply.arrayBuffer());
+  }
+}
+
 async function firstFrames(site) {
+  await warmServer(site);
   const times = [];
   for (let i = 0; i < kFirstFrames; i++) {
     const browser = await Browser.launch();
