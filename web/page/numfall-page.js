@@ -173,18 +173,34 @@
     return {};
   }
 
+  // The WebGL context SDL's renderer asks for (no alpha, a depth buffer, no
+  // stencil, no multisampling) with the extensions emscripten turns on: asked
+  // for first here, while numfall.js is still on its way, the browser hands SDL
+  // this same context, made already.
+  const kSdlWebGl = { alpha: false, depth: true, stencil: false, antialias: false };
+  function makeWebGlContext() {
+    let gl = null;
+    try { gl = canvas.getContext('webgl', kSdlWebGl); } catch (e) { gl = null; }
+    if (!gl) return;
+    for (const name of gl.getSupportedExtensions() || []) {
+      if (!name.includes('lose_context') && !name.includes('debug')) gl.getExtension(name);
+    }
+  }
+
+  makeWebGlContext();
+
   // At the end of numfall.js, while the game's code is still compiling, so
   // that it holds up neither the page's script nor the game's start. (The
   // store cannot be read from IndexedDB this early: emscripten's copy into its
   // files needs the game's memory, and fails without it.)
-  function makeSoundEarly() {
+  function prepareEarly() {
     Module.SDL2 = { audioContext: makeAudioContext() };
   }
 
   window.Module = {
     canvas: canvas,
     arguments: gameArguments(),
-    preInit: [makeSoundEarly],
+    preInit: [prepareEarly],
     preRun: [mountStore],
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
