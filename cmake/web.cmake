@@ -59,6 +59,9 @@ target_link_options(numfall PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=33554432
   -sFETCH=1
+  # The leaderboard's requests live in memory only; with IndexedDB support the
+  # fetch library opens a database of its own and holds main() until it is open.
+  -sFETCH_SUPPORT_INDEXEDDB=0
   -lidbfs.js
   -sEXIT_RUNTIME=0
   -sEXPORTED_FUNCTIONS=_main,_numfall_report,_numfall_element,_numfall_type_text

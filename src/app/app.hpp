@@ -47,6 +47,8 @@ class AppSession {
   Backend* GetBackend() { return backend_.get(); }
   PreferenceStore* Prefs() { return prefs_.get(); }
   const FrameStats& Stats() const { return stats_; }
+  // Every frame run so far; the statistics leave out the first ones.
+  std::uint64_t Frames() const { return frames_; }
 
  private:
   bool Failed(const std::string& message);

@@ -94,12 +94,21 @@
     });
   }
 
-  // SDL's audio starts on touchstart only; phones allow it on a tap's end too.
+  // The browser takes tens of milliseconds of this thread to make a sound
+  // context; SDL takes one made before the game starts as its own. It stays
+  // suspended until the player's first touch or key.
+  function makeAudioContext() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return undefined;
+    try { return new Context(); } catch (e) { return undefined; }
+  }
+
+  // Phones allow sound to start on a tap's end too, not only on touchstart.
   function resumeAudio() {
     const sdl = Module.SDL2;
     if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
   }
-  for (const type of ['touchend', 'pointerup', 'click', 'keydown']) {
+  for (const type of ['touchstart', 'touchend', 'mousedown', 'pointerup', 'click', 'keydown']) {
     document.addEventListener(type, resumeAudio, true);
   }
 
@@ -135,14 +144,69 @@
   });
   window.addEventListener('pagehide', syncStore);
 
+  // The game's code is asked for and compiled from here, while numfall.js is
+  // still on its way: emscripten's loader would ask for it only once that
+  // script had run. A host that sends it as another type than
+  // application/wasm gets it compiled from its bytes.
+  const kGameCode = 'numfall.wasm';
+  const kGameCodeMissing = 'The game could not load: numfall.wasm did not arrive; reload the page to try again.';
+  function fetchGameCode() {
+    return fetch(kGameCode, { credentials: 'same-origin' }).then(function (response) {
+      if (!response.ok) throw new Error(kGameCode + ': HTTP ' + response.status);
+      return response;
+    });
+  }
+  function compileGameCode() {
+    const fromBytes = function () {
+      return fetchGameCode().then(function (response) { return response.arrayBuffer(); }).then(WebAssembly.compile);
+    };
+    if (typeof WebAssembly.compileStreaming !== 'function') return fromBytes();
+    return WebAssembly.compileStreaming(fetchGameCode()).catch(fromBytes);
+  }
+  const gameCode = typeof WebAssembly === 'object' ? compileGameCode() : null;
+  // Errors of the game's own start are not the code's absence: they stay
+  // outside the catch.
+  function instantiateGameCode(imports, receive) {
+    gameCode.then(function (module) {
+      return WebAssembly.instantiate(module, imports).then(function (instance) { return { instance: instance, module: module }; });
+    }).then(function (made) { receive(made.instance, made.module); }, function () { showNotice(kGameCodeMissing); });
+    return {};
+  }
+
+  // The WebGL context SDL's renderer asks for (no alpha, a depth buffer, no
+  // stencil, no multisampling) with the extensions emscripten turns on: asked
+  // for first here, while numfall.js is still on its way, the browser hands SDL
+  // this same context, made already.
+  const kSdlWebGl = { alpha: false, depth: true, stencil: false, antialias: false };
+  function makeWebGlContext() {
+    let gl = null;
+    try { gl = canvas.getContext('webgl', kSdlWebGl); } catch (e) { gl = null; }
+    if (!gl) return;
+    for (const name of gl.getSupportedExtensions() || []) {
+      if (!name.includes('lose_context') && !name.includes('debug')) gl.getExtension(name);
+    }
+  }
+
+  makeWebGlContext();
+
+  // At the end of numfall.js, while the game's code is still compiling, so
+  // that it holds up neither the page's script nor the game's start. (The
+  // store cannot be read from IndexedDB this early: emscripten's copy into its
+  // files needs the game's memory, and fails without it.)
+  function prepareEarly() {
+    Module.SDL2 = { audioContext: makeAudioContext() };
+  }
+
   window.Module = {
     canvas: canvas,
     arguments: gameArguments(),
+    preInit: [prepareEarly],
     preRun: [mountStore],
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
     // The font travels inside numfall.wasm, so the code is the one file that can go missing.
-    onAbort: function () { showNotice('The game could not load: numfall.wasm did not arrive; reload the page to try again.'); },
+    onAbort: function () { showNotice(kGameCodeMissing); },
+    instantiateWasm: gameCode ? instantiateGameCode : undefined,
     numfallPage: { syncStore: syncStore, textEntry: textEntry, notice: showNotice, store: store, lines: lines },
   };
 

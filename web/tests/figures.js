@@ -1,8 +1,8 @@
 #!/usr/bin/env node
 // The browser build's figures: `node web/tests/figures.js BUILD`. Prints the
-// compressed download, the first frame on fresh profiles, the wasm heap, the
-// frame work during autoplay, and the store's loss window when a tab is
-// killed right after a purchase.
+// compressed download, the first frame on fresh profiles (from 127.0.0.1 and
+// over an emulated phone link), the wasm heap, the frame work during autoplay,
+// and the store's loss window when a tab is killed right after a purchase.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -12,6 +12,9 @@ const { createServer } = require('../serve');
 
 const build = process.argv[2] || 'build-web';
 const kFirstFrames = 5;
+// A phone's link as the first frame also meets it: the code's download then
+// leaves the page time to prepare, which 127.0.0.1 does not.
+const kPhoneLink = { latencyMs: 60, mbitPerS: 20 };
 const kKillDelaysMs = [0, 100, 300, 600, 1000, 1500, 2500];
 const mb = (bytes) => (bytes / 1048576).toFixed(2) + ' MB';
 
@@ -43,18 +46,39 @@ function download() {
   console.log(`download: ${mb(gz)} gzip -9, ${mb(raw)} raw; ${parts.join(', ')}`);
 }
 
-async function firstFrames(site) {
+// The server packs each file on its first request; a browser must not wait
+// for that in a figure of its own loading.
+async function warmServer(site) {
+  for (const name of ['index.html', 'numfall-page.js', 'numfall-page.css', 'numfall.js', 'numfall.wasm']) {
+    await fetch(site + name, { headers: { 'Accept-Encoding': 'gzip' } }).then((reply) => reply.arrayBuffer());
+  }
+}
+
+function linkName(link) {
+  return link ? `, over an emulated ${link.latencyMs} ms, ${link.mbitPerS} Mbit/s link` : '';
+}
+
+async function emulateLink(page, link) {
+  const bytesPerS = link.mbitPerS * 125000;
+  await page.send('Network.enable');
+  await page.send('Network.emulateNetworkConditions',
+    { offline: false, latency: link.latencyMs, downloadThroughput: bytesPerS, uploadThroughput: bytesPerS });
+}
+
+async function firstFrames(site, link) {
+  await warmServer(site);
   const times = [];
   for (let i = 0; i < kFirstFrames; i++) {
     const browser = await Browser.launch();
     const page = await phonePage(browser);
+    if (link) await emulateLink(page, link);
     await page.send('Page.addScriptToEvaluateOnNewDocument', { source: kStampFirstFrame });
     await page.goto(site + '?sw=0');
     times.push(await page.waitFor('window.numfallFirstFrameMs', 20000, 'the first frame'));
     await browser.close();
   }
   times.sort((a, b) => a - b);
-  console.log(`first frame, fresh profile: median ${times[times.length >> 1].toFixed(0)} ms ` +
+  console.log(`first frame, fresh profile${linkName(link)}: median ${times[times.length >> 1].toFixed(0)} ms ` +
     `(${times.map((t) => t.toFixed(0)).join(', ')} ms from navigation)`);
 }
 
@@ -119,6 +143,7 @@ async function main() {
   const site = 'http://127.0.0.1:' + server.address().port + '/';
   if (!only || only === 'download') download();
   if (!only || only === 'first-frame') await firstFrames(site);
+  if (!only || only === 'first-frame-link') await firstFrames(site, kPhoneLink);
   if (!only || only === 'autoplay') {
     const browser = await Browser.launch();
     await autoplay(browser, site);

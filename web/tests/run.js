@@ -72,6 +72,22 @@ async function play(page) {
 }
 const notices = (page) => page.evaluate('Module.numfallPage.lines.slice()');
 
+// Counts the animation frames the browser has run for the page: the game's
+// main loop is the only one that asks for them.
+const kCountAnimationFrames = `(function () {
+  const request = window.requestAnimationFrame.bind(window);
+  window.numfallAnimationFrames = 0;
+  window.requestAnimationFrame = (callback) => request((time) => { callback(time); window.numfallAnimationFrames++; });
+})();`;
+// Every WebGL context asked for on the game's canvas, with its attributes.
+const kRecordWebGlAsks = `(function () {
+  const get = HTMLCanvasElement.prototype.getContext;
+  window.numfallWebGlAsks = [];
+  HTMLCanvasElement.prototype.getContext = function (type, attributes) {
+    if (this.id === 'canvas' && type === 'webgl') window.numfallWebGlAsks.push(Object.assign({}, attributes));
+    return get.apply(this, arguments);
+  };
+})();`;
 // A fake of what the browser gives a page in private mode: no IndexedDB.
 const kNoIndexedDb = "Object.defineProperty(window, 'indexedDB', { get() { return undefined; } });";
 // A full disk as IndexedDB reports it: every write is refused for want of room.
@@ -157,6 +173,26 @@ const tests = [
     const frames = (await report(page)).frames;
     await waitForState(page, (s) => s.frames > frames + 10, 'frames after Escape');
     expect((await notices(page)).length === 0, 'Escape ended the page: ' + (await notices(page)).join(' '));
+  }],
+  // The first-frame figure (figures.js) waits for the report's first frame.
+  ['the report counts every frame the page has run, the first one included', async ({ page, site }) => {
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: kCountAnimationFrames });
+    await boot(page, site + '?sw=0&ads=never');
+    const counts = await page.evaluate(
+      '({ page: window.numfallAnimationFrames, game: JSON.parse(UTF8ToString(Module._numfall_report())).frames })');
+    expect(counts.page > 2 && counts.game === counts.page,
+      `the page ran ${counts.page} frames and the report says ${counts.game}`);
+  }],
+  // A context asked for again comes back as it was first made: the page's
+  // early one must be the one SDL would have made.
+  ['SDL draws with the WebGL context the page made early, made as SDL asks for it', async ({ page, site }) => {
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: kRecordWebGlAsks });
+    await boot(page, site + '?sw=0&ads=never');
+    const asks = await page.evaluate('window.numfallWebGlAsks');
+    expect(asks.length === 2, 'WebGL asked for ' + asks.length + ' times: ' + JSON.stringify(asks));
+    // majorVersion and minorVersion are emscripten's, not the browser's.
+    const [early, sdl] = asks.map(({ majorVersion, minorVersion, ...attributes }) => JSON.stringify(attributes, Object.keys(attributes).sort()));
+    expect(early === sdl, `the page made ${early}, SDL asks for ${sdl}`);
   }],
   ['PLAY by a tap, then a drag moves the ship as far as the finger', async ({ page, site }) => {
     await boot(page, site + '?sw=0&ads=never');

@@ -66,7 +66,7 @@ EMSCRIPTEN_KEEPALIVE const char* numfall_report() {
   if (session) {
     nf::World& world = session->GetWorld();
     json.Field("scene", world.ActiveSceneName()).Field("paused", world.PauseHeld());
-    json.Field("frames", static_cast<std::uint64_t>(session->Stats().Frames()));
+    json.Field("frames", session->Frames());
     nf::WriteGameReport(world, json);
     // The work of a frame from reading input to presenting, after the first second.
     const nf::FrameStats& stats = session->Stats();
