@@ -137,7 +137,7 @@ void RetainedCanvas::EndFrame() {
   changed_.clear();
   if (holding_) {
     holding_ = false;
-    if (lastValid_ && ListChanges()) {
+    if (lastValid_ && StartsAfresh() && ListChanges()) {
       DrawChanged();
     } else {
       for (const Op& op : ops_) Execute(op);
@@ -146,6 +146,24 @@ void RetainedCanvas::EndFrame() {
   lastValid_ = enabled_ && complete_;
   std::swap(ops_, last_);
   ops_.clear();
+}
+
+// Only then does a pixel drawn again come out as in a whole frame: what
+// lay under it is covered before anything else is drawn there. Opaque
+// fills across the clip from the frame's first draw on, a clear or the
+// bands of a gradient, must cover all of its rows.
+bool RetainedCanvas::StartsAfresh() {
+  const Box clip = canvas_.ClipBox();
+  if (clip.Empty()) return true;
+  coveredRows_.assign(static_cast<std::size_t>(clip.y1 - clip.y0), 0);
+  for (const Op& op : ops_) {
+    const bool opaque = op.kind == Kind::Fill && (!op.blend || op.draw.tint[3] >= 1);
+    if (!opaque || op.box.x0 != clip.x0 || op.box.x1 != clip.x1) break;
+    if (op.box.Empty()) continue;
+    std::fill(coveredRows_.begin() + (op.box.y0 - clip.y0), coveredRows_.begin() + (op.box.y1 - clip.y0),
+              std::uint8_t{1});
+  }
+  return std::find(coveredRows_.begin(), coveredRows_.end(), std::uint8_t{0}) == coveredRows_.end();
 }
 
 void RetainedCanvas::FitCells() {

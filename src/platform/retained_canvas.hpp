@@ -14,8 +14,9 @@ namespace nf {
 class RetainedCanvas {
  public:
   using Box = SoftCanvas::Box;
-  // Changes are tracked in square cells of this side.
-  static constexpr int kCell = 8;
+  // Changes are tracked in square cells of this side: a small star then
+  // redraws about twice its own pixels.
+  static constexpr int kCell = 4;
   // Draws held in a frame; a frame with more draws the rest at once.
   static constexpr std::size_t kMaxDraws = 4096;
 
@@ -26,7 +27,9 @@ class RetainedCanvas {
   void SetEnabled(bool on);
   bool Enabled() const { return enabled_; }
 
-  // Calls from here to EndFrame are one frame, held back. Calls outside a
+  // Calls from here to EndFrame are one frame, held back. A frame that
+  // does not begin by covering the clip with opaque fills (a clear, a
+  // gradient's bands) builds on the one before, and is drawn whole. Calls outside a
   // frame draw at once, and the next frame is then drawn whole.
   void BeginFrame();
   bool InFrame() const { return inFrame_; }
@@ -59,6 +62,7 @@ class RetainedCanvas {
   };
 
   static bool Same(const Op& a, const Op& b);
+  bool StartsAfresh();
   void Put(const Op& op);
   void Record(const Op& op);
   void Execute(const Op& op);
@@ -80,6 +84,7 @@ class RetainedCanvas {
   std::vector<std::uint8_t> cells_;       // 1 where the frame changed
   std::vector<Box> changed_;              // runs of changed cells, row by row
   std::vector<std::uint32_t> rowStarts_;  // the first run of each row of cells, and one past the last
+  std::vector<std::uint8_t> coveredRows_;  // of the clip, by the frame's first opaque fills
 };
 
 }  // namespace nf

@@ -145,6 +145,7 @@ class SoftCanvas {
   Box FillBox(float x, float y, float w, float h) const;
   Box DrawBox(const SoftImage& image, const SoftDraw& draw) const;
   Box DrawAtBox(const SoftImage& image, int x, int y) const;
+  Box ClipBox() const { return {clip_.x0, clip_.y0, clip_.x1, clip_.y1}; }
 
   // Four pixels at a time where the processor has AVX2 (the default); off,
   // two at a time. Both give the same pixels: tests compare them.
