@@ -3,11 +3,17 @@
 // frame whose draws did not change draws nothing again.
 #include "platform/retained_canvas.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "platform/draw_context.hpp"
+#include "platform/headless/offscreen_target.hpp"
+#include "platform/text_cache.hpp"
 #include "soft_test_images.hpp"
 
 namespace nf {
@@ -186,6 +192,54 @@ TEST_F(RetainedCanvasTest, AFrameThatDoesNotStartAfreshIsDrawnWhole) {
     retained.EndFrame();
   }
   EXPECT_TRUE(retained.ChangedWhole());
+}
+
+}  // namespace
+}  // namespace nf
+
+namespace nf {
+namespace {
+
+// More labels in one frame than the canvas composes at once, and more long
+// ones than the text cache keeps: a held frame still reads each label's own
+// pixels, never those of a later label that took its place.
+TEST(HeldFrameLabels, AFrameOfMoreLabelsThanTheCachesKeepDrawsEachOne) {
+  // Every label on its own: a wrong image at any place shows.
+  OffscreenTarget held(ScreenSize{540, 3000}), whole(ScreenSize{540, 3000});
+  ASSERT_TRUE(held.Ok() && whole.Ok());
+  held.HoldFrames(true);
+  TextStyle style;
+  style.pixelSize = 10;
+  auto labels = [&](DrawContext& ctx, int first) {
+    for (int i = 0; i < 160; ++i) {
+      ctx.DrawText(std::to_string(first + i), {static_cast<float>(i % 8) * 60, static_cast<float>(i / 8) * 14, 60, 14}, style);
+    }
+  };
+  auto longTexts = [&](DrawContext& ctx, int first) {  // past kMaxText: from the text cache
+    for (int i = 0; i < 260; ++i) {
+      const std::string text = "LABEL NUMBER " + std::to_string(first + i) + " OF A RATHER LONG LIST";
+      ctx.DrawText(text, {0, 300 + static_cast<float>(i) * 10.5f, 540, 10}, style);
+    }
+  };
+  // Either cache may be the first to run out, which then draws the frame
+  // whole from there: each goes first in every other frame.
+  auto drawFrame = [&](OffscreenTarget& target, int frame) {
+    DrawContext& ctx = target.Context();
+    ctx.Clear({0, 0, 0, 1});
+    if (frame % 2 == 0) longTexts(ctx, frame * 1000);
+    labels(ctx, frame * 1000);
+    if (frame % 2 == 1) longTexts(ctx, frame * 1000);
+    ctx.Flush();
+  };
+  for (int frame = 0; frame < 4; ++frame) {
+    SCOPED_TRACE(frame);
+    drawFrame(held, frame);
+    drawFrame(whole, frame);
+    const SDL_Surface* a = held.Surface();
+    const SDL_Surface* b = whole.Surface();
+    const std::size_t bytes = static_cast<std::size_t>(a->pitch) * a->h;
+    EXPECT_EQ(std::memcmp(a->pixels, b->pixels, bytes), 0);
+  }
 }
 
 }  // namespace
