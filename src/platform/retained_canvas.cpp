@@ -5,6 +5,7 @@
 #include "platform/retained_canvas.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace nf {
 namespace {
@@ -175,6 +176,8 @@ void RetainedCanvas::FitCells() {
   // A row of cells holds at most half of them as runs, rounded up.
   changed_.reserve(static_cast<std::size_t>((across + 1) / 2) * static_cast<std::size_t>(down));
   rowStarts_.assign(static_cast<std::size_t>(down) + 1, 0);
+  openAbove_.reserve(static_cast<std::size_t>(across + 1) / 2);
+  openHere_.reserve(static_cast<std::size_t>(across + 1) / 2);
 }
 
 void RetainedCanvas::Mark(const Box& box) {
@@ -183,7 +186,10 @@ void RetainedCanvas::Mark(const Box& box) {
   const int r0 = std::max(box.y0, 0) / kCell, r1 = (std::min(box.y1, canvas_.Height()) - 1) / kCell;
   for (int r = r0; r <= r1; ++r) {
     std::uint8_t* row = cells_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(across_);
-    std::fill(row + c0, row + c1 + 1, std::uint8_t{1});
+    for (int c = c0; c <= c1; ++c) {
+      marked_ += row[c] == 0;
+      row[c] = 1;
+    }
   }
 }
 
@@ -193,6 +199,7 @@ void RetainedCanvas::Mark(const Box& box) {
 bool RetainedCanvas::ListChanges() {
   FitCells();
   std::fill(cells_.begin(), cells_.end(), std::uint8_t{0});
+  marked_ = 0;
   const std::size_t common = std::min(ops_.size(), last_.size());
   for (std::size_t i = 0; i < common; ++i) {
     if (Same(ops_[i], last_[i])) continue;
@@ -201,38 +208,59 @@ bool RetainedCanvas::ListChanges() {
   }
   for (std::size_t i = common; i < ops_.size(); ++i) Mark(ops_[i].box);
   for (std::size_t i = common; i < last_.size(); ++i) Mark(last_[i].box);
-  const auto marked = static_cast<std::size_t>(std::count(cells_.begin(), cells_.end(), std::uint8_t{1}));
-  if (marked * kWholeShareDenominator > cells_.size() * kWholeShareNumerator) return false;
-  const int width = canvas_.Width(), height = canvas_.Height();
-  for (int r = 0; r < down_; ++r) {
-    rowStarts_[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(changed_.size());
-    const std::uint8_t* row = cells_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(across_);
-    for (int c = 0; c < across_;) {
-      if (!row[c]) {
-        ++c;
-        continue;
-      }
-      const int first = c;
-      while (c < across_ && row[c]) ++c;
-      changed_.push_back({first * kCell, r * kCell, std::min(width, c * kCell), std::min(height, (r + 1) * kCell)});
-    }
-  }
-  rowStarts_[static_cast<std::size_t>(down_)] = static_cast<std::uint32_t>(changed_.size());
+  if (marked_ * kWholeShareDenominator > cells_.size() * kWholeShareNumerator) return false;
+  ListRects();
   changedWhole_ = false;
   return true;
 }
 
-// Every draw, in order, into each changed run its box meets.
+// Runs of changed cells row by row; a run below one of the same columns
+// makes that one taller instead, so that a draw meets few rectangles.
+void RetainedCanvas::ListRects() {
+  const int width = canvas_.Width(), height = canvas_.Height();
+  openAbove_.clear();
+  tallest_ = 1;
+  for (int r = 0; r < down_; ++r) {
+    rowStarts_[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(changed_.size());
+    openHere_.clear();
+    std::size_t above = 0;
+    const std::uint8_t* row = cells_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(across_);
+    for (int c = 0; c < across_;) {
+      // Most of a row is unchanged: the next changed cell is looked for a word at a time.
+      const void* next = std::memchr(row + c, 1, static_cast<std::size_t>(across_ - c));
+      if (!next) break;
+      c = static_cast<int>(static_cast<const std::uint8_t*>(next) - row);
+      const int first = c;
+      while (c < across_ && row[c]) ++c;
+      const int x0 = first * kCell, x1 = std::min(width, c * kCell);
+      while (above < openAbove_.size() && changed_[openAbove_[above]].x0 < x0) ++above;
+      if (above < openAbove_.size() && changed_[openAbove_[above]].x0 == x0 && changed_[openAbove_[above]].x1 == x1) {
+        Box& taller = changed_[openAbove_[above]];
+        taller.y1 = std::min(height, (r + 1) * kCell);
+        tallest_ = std::max(tallest_, (taller.y1 - taller.y0 + kCell - 1) / kCell);
+        openHere_.push_back(openAbove_[above]);
+        continue;
+      }
+      openHere_.push_back(static_cast<std::uint32_t>(changed_.size()));
+      changed_.push_back({x0, r * kCell, x1, std::min(height, (r + 1) * kCell)});
+    }
+    std::swap(openAbove_, openHere_);
+  }
+  rowStarts_[static_cast<std::size_t>(down_)] = static_cast<std::uint32_t>(changed_.size());
+}
+
+// Every draw, in order, into each changed rectangle its box meets.
 void RetainedCanvas::DrawChanged() {
   if (changed_.empty()) return;
   for (const Op& op : ops_) {
     if (op.box.Empty()) continue;
-    const int r0 = op.box.y0 / kCell, r1 = std::min(down_ - 1, (op.box.y1 - 1) / kCell);
+    // Rectangles are listed by their top row, and reach at most tallest_ rows down.
+    const int r0 = std::max(0, op.box.y0 / kCell - tallest_ + 1), r1 = std::min(down_ - 1, (op.box.y1 - 1) / kCell);
     const std::uint32_t first = rowStarts_[static_cast<std::size_t>(r0)];
     const std::uint32_t end = rowStarts_[static_cast<std::size_t>(r1) + 1];
     for (std::uint32_t i = first; i < end; ++i) {
       const Box& run = changed_[i];
-      if (run.x1 <= op.box.x0 || run.x0 >= op.box.x1) continue;
+      if (run.x1 <= op.box.x0 || run.x0 >= op.box.x1 || run.y1 <= op.box.y0 || run.y0 >= op.box.y1) continue;
       canvas_.SetLimit(run.x0, run.y0, run.x1, run.y1);
       Execute(op);
     }

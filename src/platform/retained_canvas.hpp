@@ -69,6 +69,7 @@ class RetainedCanvas {
   void FitCells();
   void Mark(const Box& box);
   bool ListChanges();
+  void ListRects();
   void DrawChanged();
 
   SoftCanvas& canvas_;
@@ -82,8 +83,11 @@ class RetainedCanvas {
   std::vector<Op> last_;  // the frame before's; its images may be gone
   int across_ = 0, down_ = 0;
   std::vector<std::uint8_t> cells_;       // 1 where the frame changed
-  std::vector<Box> changed_;              // runs of changed cells, row by row
-  std::vector<std::uint32_t> rowStarts_;  // the first run of each row of cells, and one past the last
+  std::size_t marked_ = 0;                // cells that are 1
+  std::vector<Box> changed_;              // changed cells as rectangles, by their top row
+  std::vector<std::uint32_t> rowStarts_;  // the first rectangle of each row of cells, and one past the last
+  std::vector<std::uint32_t> openAbove_, openHere_;  // rectangles reaching the row above, this row
+  int tallest_ = 1;                                  // in rows of cells
   std::vector<std::uint8_t> coveredRows_;  // of the clip, by the frame's first opaque fills
 };
 
