@@ -3,8 +3,9 @@
 # --frame-stats (on the path the renderer gets, and forced to the geometry
 # path), and the idle start screen's CPU use (its share of one core over
 # IDLE_SECONDS, from /proc), printed as one JSON line with the window_
-# figures and idle_cpu_percent. Prints a note and succeeds where Xvfb is not
-# installed.
+# figures and idle_cpu_percent. IDLE_ONLY=1 measures the idle screen alone
+# (IDLE_RUNS times, each figure printed). Prints a note and succeeds where
+# Xvfb is not installed.
 set -euo pipefail
 bin=${1:-build/numfall}
 frames=${WINDOW_BENCH_FRAMES:-3600}
@@ -23,31 +24,43 @@ autoplay() {  # $1: the draw path to force, "" to let the renderer choose; $2: t
   NUMFALL_DRAW_PATH=$1 SDL_AUDIODRIVER=dummy xvfb-run -a -s "$screen" \
     "$bin" --autoplay --frames "$frames" --no-vsync --data-dir "$work/data-$2" --frame-stats "$work/$2" >/dev/null
 }
+# The idle screen as a player leaves it: vsync on, no input. Clock ticks of
+# the process (user + system) over wall time, read inside the Xvfb session.
+# Prints the share of one core in per cent.
+idle_cpu() {
+  SDL_AUDIODRIVER=dummy xvfb-run -a -s "$screen" bash -c '
+    "$1" --data-dir "$2/idle-data" >/dev/null 2>&1 &
+    pid=$!
+    sleep "$3"
+    ticks() { awk "{ print \$14 + \$15 }" "/proc/$pid/stat"; }
+    before=$(ticks); start=$(date +%s.%N)
+    sleep "$4"
+    after=$(ticks); end=$(date +%s.%N)
+    kill -TERM "$pid"
+    wait "$pid" || true
+    echo "$before $after $start $end $(getconf CLK_TCK)" > "$2/idle.txt"
+  ' idle "$bin" "$work" "$settle_seconds" "$idle_seconds"
+  python3 -c 'import sys
+before, after, start, end, hz = (float(v) for v in open(sys.argv[1]).read().split())
+print(round(100 * (after - before) / hz / (end - start), 1))' "$work/idle.txt"
+}
+if [ "${IDLE_ONLY:-0}" = 1 ]; then
+  for _ in $(seq "${IDLE_RUNS:-3}"); do
+    echo "{\"idle_cpu_percent\": $(idle_cpu)}"
+  done
+  exit 0
+fi
 autoplay "" stats.json
 # The GPU's path, with Mesa's GL on the CPU standing in for a GPU: its frame
 # time and its allocations are mostly llvmpipe's (the driver allocates in
 # every present), not what a GPU's driver would take.
 autoplay geometry geometry.json
 
-# The idle screen as a player leaves it: vsync on, no input. Clock ticks of
-# the process (user + system) over wall time, read inside the Xvfb session.
-SDL_AUDIODRIVER=dummy xvfb-run -a -s "$screen" bash -c '
-  "$1" --data-dir "$2/idle-data" >/dev/null 2>&1 &
-  pid=$!
-  sleep "$3"
-  ticks() { awk "{ print \$14 + \$15 }" "/proc/$pid/stat"; }
-  before=$(ticks); start=$(date +%s.%N)
-  sleep "$4"
-  after=$(ticks); end=$(date +%s.%N)
-  kill -TERM "$pid"
-  wait "$pid" || true
-  echo "$before $after $start $end $(getconf CLK_TCK)" > "$2/idle.txt"
-' idle "$bin" "$work" "$settle_seconds" "$idle_seconds"
+idle=$(idle_cpu)
 
-python3 - "$work/stats.json" "$work/idle.txt" "$work/geometry.json" <<'PY'
+python3 - "$work/stats.json" "$idle" "$work/geometry.json" <<'PY'
 import json, sys
 s = json.load(open(sys.argv[1]))
-before, after, start, end, hz = (float(v) for v in open(sys.argv[2]).read().split())
 g = json.load(open(sys.argv[3]))
 print(json.dumps({
     "window_frames": s["frames"],
@@ -59,7 +72,7 @@ print(json.dumps({
     "window_frames_that_allocate": s.get("frames_that_allocate"),
     "rss_window_mb": round(s["peak_rss_mb"], 1),
     "startup_window_ms": round(s["startup_ms"], 1),
-    "idle_cpu_percent": round(100 * (after - before) / hz / (end - start), 1),
+    "idle_cpu_percent": float(sys.argv[2]),
     "window_geometry_draw_path": g.get("draw_path", ""),
     "window_geometry_frame_ms_median": g["frame_ms_median"],
     "window_geometry_frame_ms_p99": g["frame_ms_p99"],

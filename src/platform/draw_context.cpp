@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/retained_canvas.hpp"
 #include "platform/sdl/geometry_batch.hpp"
 #include "platform/soft_canvas.hpp"
 #include "platform/soft_resample_cache.hpp"
@@ -186,7 +187,9 @@ class ComposedLabels {
   // The label for drawing at style.pixelSize: from the glyphs of its size
   // step, or with `exact` of that whole size and outline (drawn 1:1, as
   // screen texts are). nullptr without glyphs for it.
-  const Label* Get(TextCache& cache, std::string_view text, const TextStyle& style, bool exact) {
+  // A slot drawn from earlier in this frame is reused only once `held` has
+  // put its draws down.
+  const Label* Get(TextCache& cache, std::string_view text, const TextStyle& style, bool exact, RetainedCanvas& held) {
     const std::uint32_t fill = Pack({style.color.r, style.color.g, style.color.b, 1});
     const std::uint32_t outline = style.outline > 0 ? Pack(style.outlineColor) : 0;
     const std::uint64_t key = KeyOf(text, fill, outline);  // never 0, the mark of a free slot
@@ -205,6 +208,7 @@ class ComposedLabels {
     layout.set = exact ? cache.GlyphsAt(step, outlinePixels) : cache.Glyphs(style.pixelSize, style.outline);
     if (!Lay(cache, text, layout)) return nullptr;
     const std::size_t slot = Victim(SoftImage::TexelsFor(layout.width, layout.height));
+    if (lastUse_[slot] > frameStart_) held.DrawHeldNow();
     Label& l = labels_[slot];
     keys_[slot] = key;
     lastUse_[slot] = clock_;
@@ -214,6 +218,8 @@ class ComposedLabels {
     Compose(cache, l, layout, style);
     return &l;
   }
+
+  void NextFrame() { frameStart_ = clock_; }
 
   // Where a label's glyphs go at its glyph set's size.
   struct Layout {
@@ -311,6 +317,7 @@ class ComposedLabels {
   std::vector<std::uint64_t> keys_;     // scanned apart from the labels: 1 KB, not 30
   std::vector<std::uint64_t> lastUse_;
   std::uint64_t clock_ = 0;
+  std::uint64_t frameStart_ = 0;  // the clock when this frame began
 };
 
 }  // namespace
@@ -325,7 +332,9 @@ struct DrawContext::Impl {
   std::vector<std::uint8_t> scratch;  // silhouette pixels before upload
   int outputHeight = 0;
   SoftCanvas canvas;
+  RetainedCanvas held{canvas};  // every draw of a frame on the canvas goes through it
   SDL_Surface* target = nullptr;
+  std::size_t textGetsThisFrame = 0;
   std::uint64_t frame = 1;  // counts clears: every frame starts with one
   std::uint64_t frameAtLastLoad = 0;
   // A clear held back: a full-screen opaque gradient right after it makes it
@@ -413,7 +422,7 @@ struct DrawContext::Impl {
     const bool turned = d.degrees != 0 && std::fmod(d.degrees, 360.0f) != 0;
     const long w = std::lround(d.w), h = std::lround(d.h);
     if (turned || w < 1 || h < 1 || !(std::fabs(d.x) < 1e6f) || !(std::fabs(d.y) < 1e6f)) {
-      canvas.Draw(image, d);
+      held.Draw(image, d);
       return;
     }
     const float x = std::floor(d.x + (d.w - static_cast<float>(w)) * 0.5f + 0.5f);
@@ -424,14 +433,14 @@ struct DrawContext::Impl {
         : passing ? nullptr
                   : resampled.Get(image, {static_cast<int>(w), static_cast<int>(h), d.flipX, d.flipY, d.blend});
     if (sized) {
-      canvas.DrawAt(*sized, static_cast<int>(x), static_cast<int>(y), d);
+      held.DrawAt(*sized, static_cast<int>(x), static_cast<int>(y), d);
       return;
     }
     d.x = x;
     d.y = y;
     d.w = static_cast<float>(w);
     d.h = static_cast<float>(h);
-    canvas.Draw(image, d);
+    held.Draw(image, d);
   }
 };
 
@@ -474,6 +483,9 @@ void DrawContext::SetViewport(ScreenRect viewport) {
                       static_cast<int>(std::lround(h - viewport.y - viewport.h)),
                       static_cast<int>(std::lround(viewport.w)), static_cast<int>(std::lround(viewport.h))};
   if (impl_->target) {
+    // Held draws were boxed within the old clip, and the pixels kept were drawn under it.
+    impl_->held.DrawHeldNow();
+    impl_->held.Invalidate();
     impl_->canvas.SetClip(clip.x, clip.y, clip.x + clip.w, clip.y + clip.h);
   } else {
     SDL_RenderSetClipRect(renderer_, &clip);
@@ -482,7 +494,7 @@ void DrawContext::SetViewport(ScreenRect viewport) {
 
 namespace {
 
-void FillOutput(SDL_Renderer* renderer, SoftCanvas* canvas, const SDL_FRect& r, Color color, bool blend) {
+void FillOutput(SDL_Renderer* renderer, RetainedCanvas* canvas, const SDL_FRect& r, Color color, bool blend) {
   if (canvas) {
     const float rgba[4] = {color.r, color.g, color.b, color.a};
     canvas->Fill(r.x, r.y, r.w, r.h, rgba, blend);
@@ -500,6 +512,9 @@ void DrawContext::Clear(Color color) {
   ++impl_->frame;
   impl_->resampled.NextFrame();
   if (impl_->target) {
+    impl_->labels.NextFrame();
+    impl_->textGetsThisFrame = 0;
+    impl_->held.BeginFrame();
     impl_->clearPending = true;
     impl_->clearColor = color;
     return;
@@ -511,9 +526,10 @@ void DrawContext::Clear(Color color) {
 }
 
 void DrawContext::FillRect(ScreenRect rect, Color color) {
-  Flush();
+  PutHeldClear();
+  impl_->geometry.Submit(renderer_);
   const SDL_FRect r = ToOutput(rect, viewport_, offset_, impl_->outputHeight);
-  FillOutput(renderer_, impl_->target ? &impl_->canvas : nullptr, r, color, Channel(color.a) != 255);
+  FillOutput(renderer_, impl_->target ? &impl_->held : nullptr, r, color, Channel(color.a) != 255);
 }
 
 void DrawContext::FillGradient(Color top, Color bottom) {
@@ -526,7 +542,7 @@ void DrawContext::FillGradient(Color top, Color bottom) {
   const float bandHeight = viewport_.h / static_cast<float>(bands);
   // Opaque bands overwrite: blending fills are ten times slower.
   const bool blend = t.a != 255 || b.a != 255;
-  SoftCanvas* canvas = impl_->target ? &impl_->canvas : nullptr;
+  RetainedCanvas* canvas = impl_->target ? &impl_->held : nullptr;
   // Opaque bands cover the whole field: a clear before them is not needed.
   if (blend) PutHeldClear();
   impl_->geometry.Submit(renderer_);
@@ -635,7 +651,7 @@ void DrawContext::DrawSpriteFilled(const Sprite& sprite, ScreenRect rect, Color 
     d.srcY = static_cast<float>(src.y);
     d.srcW = static_cast<float>(src.w);
     d.srcH = static_cast<float>(src.h);
-    impl_->canvas.Draw(image, d);
+    impl_->held.Draw(image, d);
     return;
   }
   SDL_Texture* texture = impl_->Get(impl_->sprites, &sprite, FingerprintOf(sprite),
@@ -655,7 +671,7 @@ void DrawContext::DrawTexture(const Texture2D& texture, ScreenRect rect, Color t
     const SoftImage& image = impl_->Soft(texture);
     SoftDraw d = MakeSoftDraw(dst, tint, {});
     WholeImage(d, image);
-    impl_->canvas.Draw(image, d);
+    impl_->held.Draw(image, d);
     return;
   }
   auto make = [&] { return MakeTexture(renderer_, texture.Pixels().data(), texture.Width(), texture.Height()); };
@@ -670,14 +686,14 @@ void DrawContext::DrawText(std::string_view text, ScreenRect rect, const TextSty
   // The canvas puts short texts together from glyphs: a score that changes
   // every hit then rasterises nothing.
   if (impl_->target && !text.empty() && text.size() <= ComposedLabels::kMaxText && TextCache::HasGlyphsFor(text)) {
-    if (const ComposedLabels::Label* label = impl_->labels.Get(text_, text, style, true)) {
+    if (const ComposedLabels::Label* label = impl_->labels.Get(text_, text, style, true, impl_->held)) {
       const SoftImage& image = label->image;
       const float w = static_cast<float>(image.Width()), h = static_cast<float>(image.Height());
       const float xs[] = {rect.x, rect.x + (rect.w - w) * 0.5f, rect.x + rect.w - w};
       const ScreenRect at{std::round(xs[static_cast<int>(style.align)]), std::round(rect.y + (rect.h - h) * 0.5f), w, h};
       SoftDraw d = MakeSoftDraw(ToOutput(at, viewport_, offset_, impl_->outputHeight), {1, 1, 1, style.color.a}, {});
       WholeImage(d, image);
-      impl_->canvas.Draw(image, d);
+      impl_->held.Draw(image, d);
     }
     return;
   }
@@ -697,6 +713,9 @@ void DrawContext::DrawText(std::string_view text, ScreenRect rect, const TextSty
       return;
     }
   }
+  // The cache's least recently used label makes room for a new one: one
+  // drawn earlier in this frame only once it has held as many as it keeps.
+  if (impl_->target && ++impl_->textGetsThisFrame >= text_.Capacity()) impl_->held.DrawHeldNow();
   const TextImage image = text_.Get(text, style);
   if (!image.texture) return;
   const float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
@@ -708,7 +727,7 @@ void DrawContext::DrawText(std::string_view text, ScreenRect rect, const TextSty
     if (!image.pixels || image.pixels->Empty()) return;
     SoftDraw d = MakeSoftDraw(dst, {1, 1, 1, style.color.a}, {});
     WholeImage(d, *image.pixels);
-    impl_->canvas.Draw(*image.pixels, d);
+    impl_->held.Draw(*image.pixels, d);
     return;
   }
   impl_->Put(image.texture, SDL_BLENDMODE_BLEND, dst, {1, 1, 1, style.color.a}, {});
@@ -733,7 +752,7 @@ void DrawContext::DrawScaledText(std::string_view text, Vec2 center, const TextS
   PutHeldClear();
   const bool glyphs = text.size() <= kMaxScaledText && TextCache::HasGlyphsFor(text);
   if (glyphs && impl_->target) {
-    if (const ComposedLabels::Label* label = impl_->labels.Get(text_, text, style, false)) {
+    if (const ComposedLabels::Label* label = impl_->labels.Get(text_, text, style, false, impl_->held)) {
       const SoftImage& image = label->image;
       const float scale = style.pixelSize * enlarge / static_cast<float>(label->pixelSize);
       const float w = static_cast<float>(image.Width()) * scale, h = static_cast<float>(image.Height()) * scale;
@@ -797,7 +816,7 @@ void DrawContext::DrawScaledText(std::string_view text, Vec2 center, const TextS
         if (image.Empty()) continue;
         SoftDraw d = MakeSoftDraw(dst, tint, {});
         WholeImage(d, image);
-        impl_->canvas.Draw(image, d);
+        impl_->held.Draw(image, d);
       } else if (SDL_Texture* t = outline ? g.outline : g.fill) {
         impl_->Put(t, SDL_BLENDMODE_BLEND, dst, tint, {});
       }
@@ -807,6 +826,7 @@ void DrawContext::DrawScaledText(std::string_view text, Vec2 center, const TextS
 
 void DrawContext::ForgetSprite(const Sprite& sprite) {
   impl_->geometry.Submit(renderer_);
+  impl_->held.DrawHeldNow();  // a held draw may read its image
   Drop(impl_->sprites, &sprite);
   Drop(impl_->silhouettes, &sprite);
   impl_->softSprites.Forget(&sprite);
@@ -814,6 +834,7 @@ void DrawContext::ForgetSprite(const Sprite& sprite) {
 
 void DrawContext::ForgetTexture(const Texture2D& texture) {
   impl_->geometry.Submit(renderer_);
+  impl_->held.DrawHeldNow();
   Drop(impl_->images, &texture);
   impl_->softImages.Forget(&texture);
 }
@@ -826,6 +847,7 @@ void DrawContext::ForgetTexture(const Texture2D& texture) {
 // drawn frame), so steady play takes no memory for them. Images live for one
 // scene unseen and are gone at the next load: at most two scenes' worth.
 void DrawContext::SceneLoaded() {
+  impl_->held.DrawHeldNow();
   impl_->softSprites.DropUnseenSince(impl_->frameAtLastLoad);
   impl_->softImages.DropUnseenSince(impl_->frameAtLastLoad);
   impl_->frameAtLastLoad = impl_->frame;
@@ -843,13 +865,20 @@ std::size_t DrawContext::GeometryCalls() const { return impl_->geometry.Calls();
 void DrawContext::Flush() {
   PutHeldClear();
   impl_->geometry.Submit(renderer_);
+  impl_->held.EndFrame();
 }
+
+void DrawContext::HoldFrames(bool on) { impl_->held.SetEnabled(on && impl_->target != nullptr); }
+
+bool DrawContext::ChangedWhole() const { return impl_->held.ChangedWhole(); }
+
+const std::vector<SoftCanvas::Box>& DrawContext::Changed() const { return impl_->held.Changed(); }
 
 void DrawContext::PutHeldClear() {
   if (!impl_->clearPending) return;
   impl_->clearPending = false;
   const SDL_FRect r = ToOutput({0, 0, viewport_.w, viewport_.h}, viewport_, {}, impl_->outputHeight);
-  FillOutput(renderer_, &impl_->canvas, r, impl_->clearColor, false);
+  FillOutput(renderer_, &impl_->held, r, impl_->clearColor, false);
 }
 
 }  // namespace nf

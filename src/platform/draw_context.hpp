@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/math.hpp"
+#include "platform/soft_canvas.hpp"
 #include "platform/sprite.hpp"
 
 struct SDL_Renderer;
@@ -89,6 +91,15 @@ class DrawContext {
   // over the whole field makes it unnecessary, sprites waiting for one
   // geometry call per texture): call before reading or showing the frame.
   void Flush();
+  // With the canvas: each frame's draws (from Clear to Flush) are held and
+  // put down only where they differ from the frame before, the target
+  // keeping its pixels between frames. The same pixels as drawing every
+  // frame whole; off by default.
+  void HoldFrames(bool on);
+  // Where the last flushed frame may differ from the one before, in the
+  // target's pixels (disjoint); ChangedWhole() when that is all of it.
+  bool ChangedWhole() const;
+  const std::vector<SoftCanvas::Box>& Changed() const;
   // Calls that put sprites down through the renderer so far, for tests and stats.
   std::size_t GeometryCalls() const;
 

@@ -838,6 +838,7 @@ void SoftCanvas::Attach(std::uint8_t* pixels, int width, int height, int pitch) 
   height_ = std::max(0, height);
   pitch_ = pitch;
   clip_ = {0, 0, width_, height_};
+  limit_ = clip_;
 }
 
 void SoftCanvas::SetClip(int x0, int y0, int x1, int y1) {
@@ -845,10 +846,21 @@ void SoftCanvas::SetClip(int x0, int y0, int x1, int y1) {
            std::clamp(y1, 0, height_)};
 }
 
+void SoftCanvas::SetLimit(int x0, int y0, int x1, int y1) {
+  limit_ = {std::clamp(x0, 0, width_), std::clamp(y0, 0, height_), std::clamp(x1, 0, width_),
+            std::clamp(y1, 0, height_)};
+}
+
+SoftCanvas::Clip SoftCanvas::Writable() const {
+  return {std::max(clip_.x0, limit_.x0), std::max(clip_.y0, limit_.y0), std::min(clip_.x1, limit_.x1),
+          std::min(clip_.y1, limit_.y1)};
+}
+
 void SoftCanvas::Fill(float x, float y, float w, float h, const float rgba[4], bool blend) {
   if (!pixels_ || !(w > 0) || !(h > 0)) return;
-  const int x0 = std::max(clip_.x0, FirstCentreAt(x)), x1 = std::min(clip_.x1, FirstCentreAt(x + w));
-  const int y0 = std::max(clip_.y0, FirstCentreAt(y)), y1 = std::min(clip_.y1, FirstCentreAt(y + h));
+  const Clip to = Writable();
+  const int x0 = std::max(to.x0, FirstCentreAt(x)), x1 = std::min(to.x1, FirstCentreAt(x + w));
+  const int y0 = std::max(to.y0, FirstCentreAt(y)), y1 = std::min(to.y1, FirstCentreAt(y + h));
   if (x0 >= x1 || y0 >= y1) return;
   std::uint8_t c[4];
   for (int i = 0; i < 4; ++i) c[i] = static_cast<std::uint8_t>(std::lround(Clamp01(rgba[i]) * 255.0f));
@@ -938,9 +950,10 @@ void SoftCanvas::DrawAt(const SoftImage& image, int x, int y, const SoftDraw& ho
   if (!FactorOf(how, job.shading)) return;
   const SoftImage::Level& l = image.LevelAt(0);
   // In bordered texel columns: output column x + c - 1 shows column c.
-  job.c0 = std::max(clip_.x0 - x, 0) + 1;
-  job.c1 = std::min(clip_.x1 - x, l.width) + 1;
-  const int y0 = std::max(clip_.y0, y), y1 = std::min(clip_.y1, y + l.height);
+  const Clip to = Writable();
+  job.c0 = std::max(to.x0 - x, 0) + 1;
+  job.c1 = std::min(to.x1 - x, l.width) + 1;
+  const int y0 = std::max(to.y0, y), y1 = std::min(to.y1, y + l.height);
   if (job.c0 >= job.c1 || y0 >= y1) return;
   job.image = &image;
   job.level = &l;
@@ -1163,6 +1176,15 @@ void SoftCanvas::DrawStraight(const SoftImage& image, const Plan& plan, const So
     job.u.start += 1 << (kFraction - 1);
     job.v.start += 1 << (kFraction - 1);
   }
+  // Sampled as within the clip, then cut to the limit by whole steps.
+  const int lx0 = std::max(x0, limit_.x0), lx1 = std::min(x1, limit_.x1);
+  const int ly0 = std::max(y0, limit_.y0), ly1 = std::min(y1, limit_.y1);
+  if (lx0 >= lx1 || ly0 >= ly1) return;
+  job.out = RowAt(ly0) + lx0;
+  job.count = lx1 - lx0;
+  job.rows = ly1 - ly0;
+  job.u.start += (lx0 - x0) * job.u.step;
+  job.v.start += (ly0 - y0) * job.v.step;
   job.shading = ShadingOf(plan.factor);
   PickRows(d.blend, d.silhouette, plan.nearest, wide_)(job);
 }
@@ -1202,7 +1224,7 @@ void SoftCanvas::DrawTurned(const SoftImage& image, const Plan& plan, const Soft
     lo = std::max(lo, std::min(t0, t1));
     hi = std::min(hi, std::max(t0, t1));
   };
-  for (int row = y0; row < y1; ++row) {
+  for (int row = std::max(y0, limit_.y0); row < std::min(y1, limit_.y1); ++row) {
     // Box coordinates at the centre of column 0.
     const float dy = static_cast<float>(row) + 0.5f - cy, dx = 0.5f - cx;
     const float ax = dx * c + dy * s + d.w * 0.5f;
@@ -1216,8 +1238,46 @@ void SoftCanvas::DrawTurned(const SoftImage& image, const Plan& plan, const Soft
     const float bx = ax + static_cast<float>(k0) * c, by = ay - static_cast<float>(k0) * s;
     r.u = Fixed((d.flipX ? d.srcX + d.srcW - bx * kx : d.srcX + bx * kx) * sx + 0.5f);
     r.v = Fixed((d.flipY ? d.srcY + d.srcH - by * ky : d.srcY + by * ky) * sy + 0.5f);
-    run(RowAt(row) + k0, k1 - k0, r, image, l, shading);
+    // Sampled as within the clip, then cut to the limit by whole steps.
+    const int l0 = std::max(k0, limit_.x0), l1 = std::min(k1, limit_.x1);
+    if (l0 >= l1) continue;
+    r.u += (l0 - k0) * r.du;
+    r.v += (l0 - k0) * r.dv;
+    run(RowAt(row) + l0, l1 - l0, r, image, l, shading);
   }
+}
+
+namespace {
+
+// Far beyond any screen, and safe to turn into an int.
+int PixelEdge(float edge) { return FirstCentreAt(std::clamp(edge, -1e6f, 1e6f)); }
+
+}  // namespace
+
+SoftCanvas::Box SoftCanvas::FillBox(float x, float y, float w, float h) const {
+  if (!(w > 0) || !(h > 0)) return {};
+  return {std::max(clip_.x0, PixelEdge(x)), std::max(clip_.y0, PixelEdge(y)), std::min(clip_.x1, PixelEdge(x + w)),
+          std::min(clip_.y1, PixelEdge(y + h))};
+}
+
+SoftCanvas::Box SoftCanvas::DrawAtBox(const SoftImage& image, int x, int y) const {
+  if (image.Empty()) return {};
+  const long x1 = static_cast<long>(x) + image.Width(), y1 = static_cast<long>(y) + image.Height();
+  return {std::max(clip_.x0, x), std::max(clip_.y0, y), static_cast<int>(std::min<long>(clip_.x1, x1)),
+          static_cast<int>(std::min<long>(clip_.y1, y1))};
+}
+
+SoftCanvas::Box SoftCanvas::DrawBox(const SoftImage& image, const SoftDraw& d) const {
+  if (image.Empty() || !(d.w > 0) || !(d.h > 0) || !(d.srcW > 0) || !(d.srcH > 0)) return {};
+  const bool turned = d.degrees != 0 && std::fmod(d.degrees, 360.0f) != 0;
+  if (!turned && OneToOne(image, d)) return DrawAtBox(image, static_cast<int>(d.x), static_cast<int>(d.y));
+  if (!turned) return FillBox(d.x, d.y, d.w, d.h);
+  // The turned rectangle's bounds, a pixel wider all round for rounding.
+  const float radians = d.degrees * 0.017453292519943295f;
+  const float c = std::fabs(std::cos(radians)), s = std::fabs(std::sin(radians));
+  const float reachX = d.w * 0.5f * c + d.h * 0.5f * s + 1, reachY = d.w * 0.5f * s + d.h * 0.5f * c + 1;
+  const float cx = d.x + d.w * 0.5f, cy = d.y + d.h * 0.5f;
+  return FillBox(cx - reachX, cy - reachY, 2 * reachX, 2 * reachY);
 }
 
 void SoftCanvas::Resample(const SoftImage& source, int width, int height, bool flipX, bool flipY, SoftBlend blend,

@@ -109,8 +109,16 @@ class SoftCanvas {
   // RGBA32 pixels (bytes R G B A), rows `pitch` bytes apart; not owned.
   void Attach(std::uint8_t* pixels, int width, int height, int pitch);
   bool Attached() const { return pixels_ != nullptr; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
   // Nothing is drawn outside [x0, x1) x [y0, y1); clamped to the buffer.
   void SetClip(int x0, int y0, int x1, int y1);
+  // Pixels are written only inside [x0, x1) x [y0, y1) as well, and each
+  // one that is gets what it would get without the limit: a frame redrawn
+  // piece by piece under limits is the frame drawn whole. (The clip is part
+  // of how a draw is sampled; the limit is not.)
+  void SetLimit(int x0, int y0, int x1, int y1);
+  void ClearLimit() { limit_ = {0, 0, width_, height_}; }
 
   // Pixels whose centres lie inside the rectangle. `rgba` straight; `blend`
   // false writes it as it is.
@@ -127,6 +135,17 @@ class SoftCanvas {
   // pixels as Draw there. Allocates only when `out` lacks the room.
   static void Resample(const SoftImage& source, int width, int height, bool flipX, bool flipY, SoftBlend blend,
                        SoftImage& out, bool wide = true);
+
+  // The pixels a call with the same arguments may write, within the clip
+  // (not the limit): empty when x0 >= x1 or y0 >= y1.
+  struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x0 >= x1 || y0 >= y1; }
+  };
+  Box FillBox(float x, float y, float w, float h) const;
+  Box DrawBox(const SoftImage& image, const SoftDraw& draw) const;
+  Box DrawAtBox(const SoftImage& image, int x, int y) const;
+  Box ClipBox() const { return {clip_.x0, clip_.y0, clip_.x1, clip_.y1}; }
 
   // Four pixels at a time where the processor has AVX2 (the default); off,
   // two at a time. Both give the same pixels: tests compare them.
@@ -152,9 +171,13 @@ class SoftCanvas {
   void DrawStraight(const SoftImage& image, const Plan& plan, const SoftDraw& d);
   void DrawTurned(const SoftImage& image, const Plan& plan, const SoftDraw& d);
 
+  // The clip and the limit together: where a draw may write.
+  Clip Writable() const;
+
   std::uint8_t* pixels_ = nullptr;
   int width_ = 0, height_ = 0, pitch_ = 0;
   Clip clip_;
+  Clip limit_;
   bool wide_ = true;
 };
 

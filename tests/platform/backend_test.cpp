@@ -715,6 +715,16 @@ TEST_F(SdlBackendOffscreenTest, OnlyTheChangedTilesOfACanvasFrameAreSentToTheWin
   EXPECT_EQ(canvas->SentRects(), 2u);
   ExpectWindowShowsCanvas(*backend);
 
+  // Frames drawn one after the other, each shown before the next, as in
+  // play: the second is drawn again and sent only where the marker was
+  // and is. (Reading the canvas above drew a frame that was not shown.)
+  marker = {300, 300, kMarkerSize, kMarkerSize};
+  frame();
+  marker = {10, 100, kMarkerSize, kMarkerSize};
+  frame();
+  EXPECT_EQ(canvas->SentRects(), 2u);
+  ExpectWindowShowsCanvas(*backend);
+
   // Another window drew over ours; the system says so.
   SDL_Surface* surface = SDL_GetWindowSurface(backend->Window());
   ASSERT_NE(surface, nullptr);

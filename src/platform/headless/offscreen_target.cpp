@@ -43,6 +43,12 @@ void OffscreenTarget::Build(ScreenSize size) {
   // The renderer only makes the text cache's textures: the frame itself is
   // drawn by the engine's rasteriser, which needs no temporary surfaces.
   context_ = std::make_unique<DrawContext>(renderer_, *text_, field, surface_);
+  context_->HoldFrames(holdFrames_);
+}
+
+void OffscreenTarget::HoldFrames(bool on) {
+  holdFrames_ = on;
+  if (context_) context_->HoldFrames(on);
 }
 
 void OffscreenTarget::DrawFrame(World& world) {

@@ -35,6 +35,10 @@ class OffscreenTarget : public FrameTarget {
   // The last drawn frame; false when nothing was drawn or writing failed.
   bool SavePng(const std::string& path);
 
+  // Frames drawn only where they changed since the one before (see
+  // DrawContext::HoldFrames); kept when the target is rebuilt.
+  void HoldFrames(bool on);
+
   // Valid while Ok(); rebuilt (with empty caches) when the size changes.
   TextCache& Text() { return *text_; }
   DrawContext& Context() { return *context_; }
@@ -52,6 +56,7 @@ class OffscreenTarget : public FrameTarget {
   std::unique_ptr<DrawContext> context_;  // goes before the text it draws with
   std::string error_;
   bool drawn_ = false;
+  bool holdFrames_ = false;
 };
 
 }  // namespace nf

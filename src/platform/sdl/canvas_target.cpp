@@ -3,6 +3,7 @@
 // black.
 #include "platform/sdl/canvas_target.hpp"
 
+#include "platform/draw_context.hpp"
 #include "platform/sdl/renderer_choice.hpp"
 
 namespace nf {
@@ -12,7 +13,10 @@ CanvasTarget::CanvasTarget(World& world, SDL_Renderer* renderer)
       renderer_(renderer),
       canvas_(world),
       presenter_(SDL_RenderGetWindow(renderer)),
-      intoSurface_(SDL_RenderGetWindow(renderer) != nullptr && IsSdlSoftware(renderer)) {}
+      intoSurface_(SDL_RenderGetWindow(renderer) != nullptr && IsSdlSoftware(renderer)) {
+  // A window shows every frame, most of it like the one before.
+  canvas_.HoldFrames(true);
+}
 
 CanvasTarget::~CanvasTarget() { DropUploads(); }
 
@@ -23,6 +27,9 @@ void CanvasTarget::DropUploads() {
 
 void CanvasTarget::DrawFrame(World& world) {
   canvas_.DrawFrame(world);
+  // Two frames drawn before one is shown: the changes of the first are not
+  // in the second's list.
+  ++drawsSinceShown_;
   drawn_ = canvas_.Ok();
 }
 
@@ -52,7 +59,10 @@ void CanvasTarget::Present() {
   if (!drawn_) return;
   drawn_ = false;
   const SDL_Surface* frame = canvas_.Surface();
-  if (intoSurface_ && frame && presenter_.Show(*frame, field_)) return;
+  const DrawContext& ctx = canvas_.Context();
+  const bool inPart = drawsSinceShown_ == 1 && !ctx.ChangedWhole();
+  drawsSinceShown_ = 0;
+  if (intoSurface_ && frame && presenter_.Show(*frame, field_, inPart ? &ctx.Changed() : nullptr)) return;
   PresentTexture();
 }
 

@@ -44,6 +44,7 @@ class CanvasTarget : public WindowTarget {
   SDL_Texture* texture_ = nullptr;  // the canvas's size, remade when it changes
   SDL_Rect field_{};
   bool drawn_ = false;
+  int drawsSinceShown_ = 0;
 };
 
 }  // namespace nf

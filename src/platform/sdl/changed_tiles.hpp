@@ -20,8 +20,15 @@ struct PixelRows {
 
 // Appends to `out` (cleared first) one rectangle per run of side-by-side
 // changed tiles in each row of tiles, in frame pixels, cut at the frame's
-// edges. Both frames are 32-bit pixels, `width` x `height`.
-void ChangedTiles(PixelRows now, PixelRows before, int width, int height, std::vector<SDL_Rect>& out);
+// edges. Both frames are 32-bit pixels, `width` x `height`. With `drawn`
+// (one byte per tile, rows of tiles top down), only tiles marked there are
+// compared: the others are known to be unchanged.
+void ChangedTiles(PixelRows now, PixelRows before, int width, int height, std::vector<SDL_Rect>& out,
+                  const std::uint8_t* drawn = nullptr);
+
+// Tiles across and down a frame of `width` x `height`.
+int TilesAcross(int width);
+int TilesDown(int height);
 
 // Enough room for every tile of a frame, so that listing them never allocates.
 std::size_t MaxTileRuns(int width, int height);

@@ -3,6 +3,7 @@
 // kept beside it, so finding what changed is a plain byte comparison.
 #include "platform/sdl/surface_presenter.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/sdl/changed_tiles.hpp"
@@ -11,6 +12,9 @@ namespace nf {
 namespace {
 
 constexpr int kBytesPerPixel = 4;
+// Room for this many rectangles drawn again per run of tiles a frame can
+// have: a frame drawn in more pieces is compared tile by tile.
+constexpr std::size_t kDrawnRectsPerTileRun = 4;
 
 // 8-bit channels anywhere in a 32-bit pixel: what every desktop window has.
 bool EightBitChannels(const SDL_PixelFormat& f) {
@@ -38,7 +42,7 @@ bool SurfacePresenter::Fits(const SDL_Surface* window, const SDL_Surface& frame,
          field.x >= 0 && field.y >= 0 && field.x + field.w <= window->w && field.y + field.h <= window->h;
 }
 
-bool SurfacePresenter::Show(const SDL_Surface& frame, SDL_Rect field) {
+bool SurfacePresenter::Show(const SDL_Surface& frame, SDL_Rect field, const std::vector<SoftCanvas::Box>* drawn) {
   SDL_Surface* window = SDL_GetWindowSurface(window_);
   if (!Fits(window, frame, field)) {
     whole_ = true;
@@ -51,7 +55,7 @@ bool SurfacePresenter::Show(const SDL_Surface& frame, SDL_Rect field) {
   if (whole_ || moved || shown_.size() != bytes) {
     ShowWhole(*window, frame, field);
   } else {
-    ShowChanged(*window, frame, field);
+    ShowChanged(*window, frame, field, drawn);
   }
   return true;
 }
@@ -61,7 +65,8 @@ void SurfacePresenter::ShowWhole(SDL_Surface& window, const SDL_Surface& frame, 
   if (shown_.size() != bytes) {
     shown_.assign(bytes, 0);
     rects_.clear();
-    rects_.reserve(MaxTileRuns(frame.w, frame.h));
+    rects_.reserve(MaxTileRuns(frame.w, frame.h) * kDrawnRectsPerTileRun);
+    drawnTiles_.assign(static_cast<std::size_t>(TilesAcross(frame.w)) * static_cast<std::size_t>(TilesDown(frame.h)), 0);
   }
   SDL_FillRect(&window, nullptr, SDL_MapRGB(window.format, 0, 0, 0));
   Copy(window, frame, {0, 0, frame.w, frame.h}, field);
@@ -74,18 +79,64 @@ void SurfacePresenter::ShowWhole(SDL_Surface& window, const SDL_Surface& frame, 
   SDL_UpdateWindowSurface(window_);
 }
 
-void SurfacePresenter::ShowChanged(SDL_Surface& window, const SDL_Surface& frame, SDL_Rect field) {
+void SurfacePresenter::ShowChanged(SDL_Surface& window, const SDL_Surface& frame, SDL_Rect field,
+                                   const std::vector<SoftCanvas::Box>* drawn) {
+  if (drawn && drawn->size() <= rects_.capacity()) {
+    ShowDrawn(window, frame, field, *drawn);
+    return;
+  }
   const int packedPitch = frame.w * kBytesPerPixel;
   ChangedTiles({static_cast<const std::uint8_t*>(frame.pixels), frame.pitch}, {shown_.data(), packedPitch}, frame.w,
-               frame.h, rects_);
+               frame.h, rects_, drawn ? MarkDrawnTiles(frame, *drawn) : nullptr);
   for (SDL_Rect& r : rects_) {
     Copy(window, frame, r, field);
     r.x += field.x;
     r.y += field.y;
   }
+  Send();
+}
+
+// Rectangles drawn again are small (a star and what lies over it): each is
+// compared and sent as it is, which sends little more than what changed.
+void SurfacePresenter::ShowDrawn(SDL_Surface& window, const SDL_Surface& frame, SDL_Rect field,
+                                 const std::vector<SoftCanvas::Box>& drawn) {
+  rects_.clear();
+  const std::size_t packedPitch = static_cast<std::size_t>(frame.w) * kBytesPerPixel;
+  for (const SoftCanvas::Box& b : drawn) {
+    const SDL_Rect r{std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, frame.w) - std::max(b.x0, 0),
+                     std::min(b.y1, frame.h) - std::max(b.y0, 0)};
+    if (r.w <= 0 || r.h <= 0) continue;
+    const std::size_t rowBytes = static_cast<std::size_t>(r.w) * kBytesPerPixel;
+    bool same = true;
+    for (int y = r.y; same && y < r.y + r.h; ++y) {
+      same = std::memcmp(PixelOf(frame, r.x, y), shown_.data() + y * packedPitch + r.x * kBytesPerPixel, rowBytes) == 0;
+    }
+    if (same) continue;
+    Copy(window, frame, r, field);
+    rects_.push_back({r.x + field.x, r.y + field.y, r.w, r.h});
+  }
+  Send();
+}
+
+void SurfacePresenter::Send() {
   sent_ = rects_.size();
   // Nothing changed, nothing sent: the display keeps what it shows.
   if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+}
+
+// The tiles that `drawn` touches.
+const std::uint8_t* SurfacePresenter::MarkDrawnTiles(const SDL_Surface& frame, const std::vector<SoftCanvas::Box>& drawn) {
+  std::fill(drawnTiles_.begin(), drawnTiles_.end(), std::uint8_t{0});
+  const int across = TilesAcross(frame.w);
+  for (const SoftCanvas::Box& b : drawn) {
+    if (b.Empty()) continue;
+    const int t0 = std::max(b.x0, 0) / kTileSide, t1 = (std::min(b.x1, frame.w) - 1) / kTileSide;
+    for (int row = std::max(b.y0, 0) / kTileSide; row <= (std::min(b.y1, frame.h) - 1) / kTileSide; ++row) {
+      std::uint8_t* tiles = drawnTiles_.data() + static_cast<std::ptrdiff_t>(row) * across;
+      std::fill(tiles + t0, tiles + t1 + 1, std::uint8_t{1});
+    }
+  }
+  return drawnTiles_.data();
 }
 
 // `part` of the frame into the window at the field and into the kept copy.

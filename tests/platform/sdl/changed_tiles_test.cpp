@@ -17,11 +17,11 @@ struct FramePair {
   std::vector<std::uint32_t> before, now;
   FramePair(int w, int h) : width(w), height(h), before(static_cast<std::size_t>(w) * h, 0x11223344u), now(before) {}
   void Change(int x, int y) { now[static_cast<std::size_t>(y) * width + x] ^= 0x00000100u; }
-  std::vector<SDL_Rect> Changed() const {
+  std::vector<SDL_Rect> Changed(const std::uint8_t* drawn = nullptr) const {
     std::vector<SDL_Rect> out;
     const int pitch = width * 4;
     ChangedTiles({reinterpret_cast<const std::uint8_t*>(now.data()), pitch},
-                 {reinterpret_cast<const std::uint8_t*>(before.data()), pitch}, width, height, out);
+                 {reinterpret_cast<const std::uint8_t*>(before.data()), pitch}, width, height, out, drawn);
     return out;
   }
 };
@@ -59,6 +59,21 @@ TEST(ChangedTilesTest, ListsEachRunOfChangedTilesCutAtTheFrameEdges) {
     for (const Point& p : c.changes) frames.Change(p.x, p.y);
     EXPECT_EQ(Describe(frames.Changed()), c.expected);
   }
+}
+
+// Tiles the canvas did not draw into are not even looked at; those it drew
+// into are listed only where their pixels changed.
+TEST(ChangedTilesTest, OnlyTheDrawnTilesAreCompared) {
+  FramePair frames(100, 70);  // 4 x 3 tiles
+  std::vector<std::uint8_t> drawn(TilesAcross(100) * TilesDown(70), 0);
+  drawn[1] = 1;                 // the second tile of the top row
+  drawn[2 * 4 + 3] = 1;         // the partial tile at the bottom right
+  frames.Change(5, 5);          // not drawn: taken as unchanged
+  frames.Change(40, 10);        // drawn and changed
+  EXPECT_EQ(Describe(frames.Changed(drawn.data())), "32,0 32x32; ");
+  frames.Change(99, 69);
+  EXPECT_EQ(Describe(frames.Changed(drawn.data())), "32,0 32x32; 96,64 4x6; ");
+  EXPECT_EQ(Describe(frames.Changed()), "0,0 64x32; 96,64 4x6; ") << "without the list, every tile";
 }
 
 TEST(ChangedTilesTest, RowsAreComparedThroughTheirPitch) {
