@@ -2,6 +2,7 @@
 // the reads and writes through statements prepared once.
 #include "platform/preference_store.hpp"
 
+#include "platform/mapped_log_vfs.hpp"
 #include "platform/sqlite_memory.hpp"
 #include "platform/store_journal.hpp"
 
@@ -24,7 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum StatementId { kGetInt, kGetText, kHasKey, kSetInt, kSetText, kDelete, kBegin, kCommit, kRollback, kStatementIdCount };
+// kStartLog is made at open from the file's own header (PrepareStartLog);
+// the others are the table below.
+enum StatementId {
+  kGetInt, kGetText, kHasKey, kSetInt, kSetText, kDelete, kBegin, kCommit, kRollback, kStartLog, kStatementIdCount
+};
 
 // The NULL column of the other kind is what makes a key hold one value at a time.
 constexpr const char* kStatementSql[] = {
@@ -40,7 +45,7 @@ constexpr const char* kStatementSql[] = {
     "COMMIT",
     "ROLLBACK",
 };
-static_assert(sizeof(kStatementSql) / sizeof(kStatementSql[0]) == kStatementIdCount);
+static_assert(sizeof(kStatementSql) / sizeof(kStatementSql[0]) == kStartLog);
 
 constexpr const char* kCreateTableSql =
     "CREATE TABLE IF NOT EXISTS preferences(key TEXT PRIMARY KEY, int_value INTEGER, text_value TEXT)";
@@ -190,7 +195,8 @@ class PreferenceConnection {
 
   Outcome Open() {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) return Fail();
+    const char* vfs = kStoreMapsItsLog ? MappedLogVfsName() : nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db_, flags, vfs) != SQLITE_OK) return Fail();
     if (sqlite3_db_readonly(db_, "main") == 1) {
       message_ = "The preference database '" + path_ + "' cannot be written.";
       return Outcome::kFailed;
@@ -207,6 +213,7 @@ class PreferenceConnection {
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kTakeLockSql, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kCreateTableSql, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = PrepareStatements();
+    if (rc == SQLITE_OK) rc = PrepareStartLog();
     if (rc == SQLITE_OK) return Outcome::kOpened;
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
       message_ = "Another game is already using the data folder of '" + path_ +
@@ -269,8 +276,23 @@ class PreferenceConnection {
   // a key without its primary key fails here, before any value is touched.
   int PrepareStatements() {
     int rc = SQLITE_OK;
-    for (int i = 0; rc == SQLITE_OK && i < kStatementIdCount; ++i) {
+    for (int i = 0; rc == SQLITE_OK && i < kStartLog; ++i) {
       rc = sqlite3_prepare_v3(db_, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i], nullptr);
+    }
+    return rc;
+  }
+
+  // A commit that changes nothing: the header's user version written back
+  // as it is, the value fixed in the statement since a pragma takes no
+  // parameters (and nothing else writes it while the store is open).
+  int PrepareStartLog() {
+    sqlite3_stmt* read = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &read, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(read) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db_);
+    const std::string sql = "PRAGMA user_version=" + std::to_string(rc == SQLITE_OK ? sqlite3_column_int(read, 0) : 0);
+    sqlite3_finalize(read);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statements_[kStartLog], nullptr);
     }
     return rc;
   }
@@ -352,6 +374,7 @@ PreferenceStore::PreferenceStore(std::string path, sqlite3* db, const Statements
     : path_(std::move(path)), db_(db), statements_(statements) {
   pending_.reserve(kPendingRoom);
   sqlite3_wal_hook(db_, &PreferenceStore::OnCommit, this);
+  StartLog();
   // Made now, not at the first checkpoint: starting a thread mid-game would
   // take memory in a frame of play.
   if constexpr (kStoreHasWriteAheadLog) worker_ = std::thread([this] { RunCheckpointWorker(); });
@@ -359,7 +382,7 @@ PreferenceStore::PreferenceStore(std::string path, sqlite3* db, const Statements
 
 // SQLite tells the log's size after each commit, on the thread that commits.
 int PreferenceStore::OnCommit(void* store, sqlite3*, const char*, int pages) {
-  static_cast<PreferenceStore*>(store)->logPages_ = pages;
+  static_cast<PreferenceStore*>(store)->logPages_.store(pages, std::memory_order_relaxed);
   return SQLITE_OK;
 }
 
@@ -370,7 +393,7 @@ void PreferenceStore::RunCheckpointWorker() {
     if (stopWorker_) return;
     checkpointWanted_ = false;
     lock.unlock();
-    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    const int rc = FoldLog();
     lock.lock();
     if (rc == SQLITE_OK) ++backgroundCheckpoints_;
     checkpointRunning_ = false;
@@ -384,7 +407,7 @@ void PreferenceStore::StartBackgroundCheckpoint() {
   checkpointRunning_ = true;
   checkpointWanted_ = true;
   // The next commit tells the size anew; until then the log counts as folded.
-  logPages_ = 0;
+  logPages_.store(0, std::memory_order_relaxed);
   workerWake_.notify_all();
 }
 
@@ -452,7 +475,9 @@ PreferenceStore::~PreferenceStore() {
     workerWake_.notify_all();
   }
   if (worker_.joinable()) worker_.join();
-  Checkpoint();
+  CommitPending();
+  // The last fold leaves no log to reuse: SQLite removes its file on close.
+  ReportFold(sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr));
   for (sqlite3_stmt* statement : statements_) sqlite3_finalize(statement);
   sqlite3_close_v2(db_);
 }
@@ -523,10 +548,29 @@ void PreferenceStore::DeleteKey(std::string_view key) {
 void PreferenceStore::Checkpoint() {
   WaitForBackgroundCheckpoint();
   CommitPending();
-  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-  if (rc != SQLITE_OK) {
-    std::fprintf(stderr, "Preference database '%s' checkpoint failed: %s.\n", path_.c_str(), sqlite3_errmsg(db_));
-  }
+  ReportFold(FoldLog());
+}
+
+// RESTART rather than TRUNCATE: the next log is written over this one from
+// its start, in the room already reserved for it.
+int PreferenceStore::FoldLog() {
+  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+  if (rc == SQLITE_OK) StartLog();
+  return rc;
+}
+
+// The first commit into a folded log writes the log's header and syncs it to
+// the disk, so that a power cut can never mix old frames with new ones: a
+// wait for the disk. The store makes that commit itself, at open and right
+// after each fold, so that it never falls in a frame. If it fails (a full
+// disk), the next write begins the log instead.
+void PreferenceStore::StartLog() {
+  if constexpr (kStoreHasWriteAheadLog) RunStatement(kStartLog);
+}
+
+void PreferenceStore::ReportFold(int rc) const {
+  if (rc == SQLITE_OK) return;
+  std::fprintf(stderr, "Preference database '%s' checkpoint failed: %s.\n", path_.c_str(), sqlite3_errstr(rc));
 }
 
 void PreferenceStore::BeginBatch() { batching_ = true; }
@@ -535,7 +579,7 @@ void PreferenceStore::EndBatch() {
   batching_ = false;
   if (BackgroundCheckpointRunning()) return;  // the writes wait for a later frame
   CommitPending();
-  if (logPages_ >= kLogCheckpointPages) StartBackgroundCheckpoint();
+  if (LogPages() >= kLogCheckpointPages) StartBackgroundCheckpoint();
 }
 
 bool PreferenceStore::Flush() {
