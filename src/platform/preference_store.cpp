@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 // kStartLog is made at open from the file's own header (PrepareStartLog);
 // the others are the table below.
 enum StatementId {
-  kGetInt, kGetText, kHasKey, kSetInt, kSetText, kDelete, kBegin, kCommit, kRollback, kStartLog, kStatementIdCount
+  kGetInt, kGetText, kHasKey, kUpdateInt, kUpdateText, kSetInt, kSetText, kDelete, kBegin, kCommit, kRollback,
+  kStartLog, kStatementIdCount
 };
 
 // The NULL column of the other kind is what makes a key hold one value at a time.
@@ -36,6 +37,8 @@ constexpr const char* kStatementSql[] = {
     "SELECT int_value FROM preferences WHERE key = ?1 AND int_value IS NOT NULL",
     "SELECT text_value FROM preferences WHERE key = ?1 AND text_value IS NOT NULL",
     "SELECT 1 FROM preferences WHERE key = ?1",
+    "UPDATE preferences SET int_value = ?2, text_value = NULL WHERE key = ?1",
+    "UPDATE preferences SET int_value = NULL, text_value = ?2 WHERE key = ?1",
     "INSERT INTO preferences(key, int_value, text_value) VALUES(?1, ?2, NULL) "
     "ON CONFLICT(key) DO UPDATE SET int_value = excluded.int_value, text_value = NULL",
     "INSERT INTO preferences(key, int_value, text_value) VALUES(?1, NULL, ?2) "
@@ -323,6 +326,10 @@ class PreferenceConnection {
 };
 
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path, std::string* error) {
+  // SQLite's count of its own memory takes a lock and a tally on every
+  // allocation, a tenth of a commit's work, and nothing reads it. Like the
+  // allocator it can only be set before SQLite starts.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   InstallSqliteMemory();
   if (!EnsureWritableDir(ParentDir(path), error)) return nullptr;
   auto connection = std::make_unique<PreferenceConnection>(path);
@@ -609,9 +616,12 @@ bool PreferenceStore::CommitPending() {
 }
 
 bool PreferenceStore::CommitAll() {
-  bool ok = RunStatement(kBegin);
+  // A lone write is a transaction of its own, which saves SQLite two
+  // statements in the commit of nearly every frame that writes.
+  const bool lone = pending_.size() == 1;
+  bool ok = lone || RunStatement(kBegin);
   for (std::size_t i = 0; ok && i < pending_.size(); ++i) ok = WriteEntry(*pending_[i]);
-  if (ok) ok = RunStatement(kCommit);
+  if (ok && !lone) ok = RunStatement(kCommit);
   if (!ok) {
     const std::string reason = sqlite3_errmsg(db_);
     if (!sqlite3_get_autocommit(db_)) RunStatement(kRollback);
@@ -629,10 +639,19 @@ bool PreferenceStore::CommitAll() {
   return true;
 }
 
+// A row that is there already is changed in place: an insert that meets its
+// key (the upsert) would first look for a new row's place and build the row
+// it then throws away.
 bool PreferenceStore::WriteEntry(const Cache::value_type& entry) {
   const CachedValue& slot = entry.second;
   if (!slot.present) return StatementUse(statements_[kDelete], entry.first).Done();
-  sqlite3_stmt* statement = statements_[slot.isText ? kSetText : kSetInt];
+  if (!WriteValue(slot.isText ? kUpdateText : kUpdateInt, entry)) return false;
+  return sqlite3_changes(db_) > 0 || WriteValue(slot.isText ? kSetText : kSetInt, entry);
+}
+
+bool PreferenceStore::WriteValue(int id, const Cache::value_type& entry) {
+  const CachedValue& slot = entry.second;
+  sqlite3_stmt* statement = statements_[static_cast<std::size_t>(id)];
   StatementUse use(statement, entry.first);
   if (slot.isText) {
     BindText(statement, 2, slot.text);

@@ -111,7 +111,7 @@ class PreferenceStore {
 
   // Prepared once at open and reused, so that a steady write or read does not
   // parse SQL or allocate; the order is the statement table in the .cpp.
-  static constexpr int kStatementCount = 10;
+  static constexpr int kStatementCount = 12;
   using Statements = std::array<sqlite3_stmt*, kStatementCount>;
 
   struct CachedValue {
@@ -141,6 +141,7 @@ class PreferenceStore {
   void StartLog();
   void ReportFold(int rc) const;
   bool WriteEntry(const Cache::value_type& entry);
+  bool WriteValue(int id, const Cache::value_type& entry);
   bool RunStatement(int id);
 
   std::string path_;
