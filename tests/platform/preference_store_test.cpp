@@ -321,11 +321,41 @@ ChildRun RunReportingChild(void (*writer)(const std::string& path, int report_fd
   return run;
 }
 
+// The same in frames, as play writes: past a few hundred frames the worker
+// folds the log while they go on and the next log is written over the old
+// one from its start. A frame's writes are reported once none is pending
+// (during a fold they wait for a later frame).
+[[noreturn]] void WriteFramesUntilKilled(const std::string& path, int report_fd) {
+  std::string error;
+  auto store = PreferenceStore::Open(path, &error);
+  if (!store) _exit(2);
+  for (int i = 1; i < 10000000; ++i) {
+    store->BeginBatch();
+    store->SetInt("K", i);
+    store->SetString("S", std::to_string(i));
+    store->EndBatch();
+    if (store->PendingWrites() == 0 && write(report_fd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(3);
+  }
+  _exit(4);
+}
+
 TEST_F(PreferenceStoreTest, EveryReportedCommitSurvivesKillNine) {
-  for (int kill_after : {1, 25, 300, 1500}) {
-    SCOPED_TRACE("kill after " + std::to_string(kill_after) + " reports");
-    const std::string path = folder_.path() + "/killed-" + std::to_string(kill_after) + ".db";
-    const ChildRun run = RunReportingChild(WriteUntilKilled, path, kill_after);
+  struct Case {
+    const char* writer_name;
+    void (*writer)(const std::string& path, int report_fd);
+    int kill_after;
+  };
+  const Case cases[] = {
+      {"writes", WriteUntilKilled, 1},          {"writes", WriteUntilKilled, 25},
+      {"writes", WriteUntilKilled, 300},        {"writes", WriteUntilKilled, 1500},
+      {"frames", WriteFramesUntilKilled, 300},  {"frames", WriteFramesUntilKilled, 1500},
+      {"frames", WriteFramesUntilKilled, 5000},
+  };
+  for (const Case& c : cases) {
+    const int kill_after = c.kill_after;
+    SCOPED_TRACE(std::string(c.writer_name) + ", kill after " + std::to_string(kill_after) + " reports");
+    const std::string path = folder_.path() + "/killed-" + c.writer_name + std::to_string(kill_after) + ".db";
+    const ChildRun run = RunReportingChild(c.writer, path, kill_after);
     ASSERT_TRUE(run.Killed()) << "child ended on its own: " << run.status;
     const int last = run.last;
     ASSERT_GE(last, kill_after);
