@@ -25,11 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// kStartLog is made at open from the file's own header (PrepareStartLog);
-// the others are the table below.
+// The table below, which every usable file takes; kStartLog, made at open
+// from the file's own header (PrepareStartLog); and the statements by row id
+// (kRowidSql), which a table without row ids would refuse.
 enum StatementId {
   kGetInt, kGetText, kHasKey, kUpdateInt, kUpdateText, kSetInt, kSetText, kDelete, kBegin, kCommit, kRollback,
-  kStartLog, kStatementIdCount
+  kStartLog, kRowidOf, kUpdateIntAt, kUpdateTextAt, kStatementIdCount
 };
 
 // The NULL column of the other kind is what makes a key hold one value at a time.
@@ -49,6 +50,16 @@ constexpr const char* kStatementSql[] = {
     "ROLLBACK",
 };
 static_assert(sizeof(kStatementSql) / sizeof(kStatementSql[0]) == kStartLog);
+
+// A write to a row whose id is known goes straight to it in the table,
+// without the search of the key's index.
+constexpr int kFirstRowidStatement = kRowidOf;
+constexpr const char* kRowidSql[] = {
+    "SELECT rowid FROM preferences WHERE key = ?1",
+    "UPDATE preferences SET int_value = ?2, text_value = NULL WHERE rowid = ?1",
+    "UPDATE preferences SET int_value = NULL, text_value = ?2 WHERE rowid = ?1",
+};
+static_assert(kFirstRowidStatement + sizeof(kRowidSql) / sizeof(kRowidSql[0]) == kStatementIdCount);
 
 constexpr const char* kCreateTableSql =
     "CREATE TABLE IF NOT EXISTS preferences(key TEXT PRIMARY KEY, int_value INTEGER, text_value TEXT)";
@@ -87,6 +98,9 @@ class StatementUse {
   StatementUse(sqlite3_stmt* statement, std::string_view key) : statement_(statement) {
     BindText(statement_, 1, key);
   }
+  StatementUse(sqlite3_stmt* statement, int64_t rowid) : statement_(statement) {
+    sqlite3_bind_int64(statement_, 1, rowid);
+  }
   ~StatementUse() {
     sqlite3_reset(statement_);
     sqlite3_clear_bindings(statement_);
@@ -101,6 +115,22 @@ class StatementUse {
  private:
   sqlite3_stmt* statement_;
 };
+
+// The value of a write, bound as ?2 of every statement that stores one.
+struct StoredValue {
+  bool isText;
+  std::string_view text;
+  int64_t number;
+};
+
+bool RunWithValue(StatementUse& use, const StoredValue& value) {
+  if (value.isText) {
+    BindText(use.get(), 2, value.text);
+  } else {
+    sqlite3_bind_int64(use.get(), 2, value.number);
+  }
+  return use.Done();
+}
 
 // Codes that mean the file is not a preference database we can use, as
 // opposed to a folder or disk that refuses us.
@@ -217,6 +247,7 @@ class PreferenceConnection {
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kCreateTableSql, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = PrepareStatements();
     if (rc == SQLITE_OK) rc = PrepareStartLog();
+    if (rc == SQLITE_OK) PrepareRowidStatements();
     if (rc == SQLITE_OK) return Outcome::kOpened;
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
       message_ = "Another game is already using the data folder of '" + path_ +
@@ -298,6 +329,20 @@ class PreferenceConnection {
       rc = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statements_[kStartLog], nullptr);
     }
     return rc;
+  }
+
+  // All or none: without them every write goes by its key.
+  void PrepareRowidStatements() {
+    int rc = SQLITE_OK;
+    for (int i = kFirstRowidStatement; rc == SQLITE_OK && i < kStatementIdCount; ++i) {
+      rc = sqlite3_prepare_v3(db_, kRowidSql[i - kFirstRowidStatement], -1, SQLITE_PREPARE_PERSISTENT,
+                              &statements_[static_cast<std::size_t>(i)], nullptr);
+    }
+    if (rc == SQLITE_OK) return;
+    for (int i = kFirstRowidStatement; i < kStatementIdCount; ++i) {
+      sqlite3_finalize(statements_[static_cast<std::size_t>(i)]);
+      statements_[static_cast<std::size_t>(i)] = nullptr;
+    }
   }
 
   int FindTable(bool* found) {
@@ -458,6 +503,7 @@ bool PreferenceStore::ReadRow(std::string_view key, CachedValue& slot) const {
   if (rc == SQLITE_ROW) {
     slot.present = true;
     slot.number = sqlite3_column_int64(number.get(), 0);
+    slot.rowid = RowidOf(key);
     return true;
   }
   if (rc != SQLITE_DONE) return false;
@@ -468,9 +514,17 @@ bool PreferenceStore::ReadRow(std::string_view key, CachedValue& slot) const {
     slot.isText = true;
     const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(text.get(), 0));
     if (chars) slot.text.assign(chars, static_cast<std::size_t>(sqlite3_column_bytes(text.get(), 0)));
+    slot.rowid = RowidOf(key);
     return true;
   }
   return rc == SQLITE_DONE;
+}
+
+// 0 when the row is missing or the table has no row ids.
+int64_t PreferenceStore::RowidOf(std::string_view key) const {
+  if (statements_[kRowidOf] == nullptr) return 0;
+  StatementUse query(statements_[kRowidOf], key);
+  return sqlite3_step(query.get()) == SQLITE_ROW ? sqlite3_column_int64(query.get(), 0) : 0;
 }
 
 
@@ -546,6 +600,8 @@ void PreferenceStore::DeleteKey(std::string_view key) {
   if (known && !known->present) return;
   Cache::value_type& entry = CacheSlot(key);
   entry.second.present = false;
+  // Forgotten at once: the id may go to the next row inserted.
+  entry.second.rowid = 0;
   entry.second.isText = false;
   entry.second.number = 0;
   entry.second.text.clear();
@@ -632,33 +688,36 @@ bool PreferenceStore::CommitAll() {
     savingFails_ = true;
     return false;
   }
-  for (Cache::value_type* entry : pending_) entry->second.pending = false;
+  for (Cache::value_type* entry : pending_) {
+    CachedValue& slot = entry->second;
+    slot.pending = false;
+    // Asked once a new row is stored for good: an id read before the commit
+    // could be rolled back and given to another key.
+    if (slot.present && slot.rowid == 0) slot.rowid = RowidOf(entry->first);
+  }
   pending_.clear();
   if (savingFails_) std::fprintf(stderr, "Progress is saved to '%s' again.\n", path_.c_str());
   savingFails_ = false;
   return true;
 }
 
-// A row that is there already is changed in place: an insert that meets its
-// key (the upsert) would first look for a new row's place and build the row
-// it then throws away.
+// A row that is there already is changed in place, by its id when the store
+// knows it, else by its key: an insert that meets its key (the upsert) would
+// first look for a new row's place and build the row it then throws away.
 bool PreferenceStore::WriteEntry(const Cache::value_type& entry) {
   const CachedValue& slot = entry.second;
   if (!slot.present) return StatementUse(statements_[kDelete], entry.first).Done();
-  if (!WriteValue(slot.isText ? kUpdateText : kUpdateInt, entry)) return false;
-  return sqlite3_changes(db_) > 0 || WriteValue(slot.isText ? kSetText : kSetInt, entry);
-}
-
-bool PreferenceStore::WriteValue(int id, const Cache::value_type& entry) {
-  const CachedValue& slot = entry.second;
-  sqlite3_stmt* statement = statements_[static_cast<std::size_t>(id)];
-  StatementUse use(statement, entry.first);
-  if (slot.isText) {
-    BindText(statement, 2, slot.text);
-  } else {
-    sqlite3_bind_int64(statement, 2, slot.number);
+  const StoredValue value{slot.isText, slot.text, slot.number};
+  if (slot.rowid != 0 && statements_[kUpdateIntAt] != nullptr) {
+    StatementUse at(statements_[slot.isText ? kUpdateTextAt : kUpdateIntAt], slot.rowid);
+    if (!RunWithValue(at, value)) return false;
+    if (sqlite3_changes(db_) > 0) return true;
   }
-  return use.Done();
+  StatementUse update(statements_[slot.isText ? kUpdateText : kUpdateInt], entry.first);
+  if (!RunWithValue(update, value)) return false;
+  if (sqlite3_changes(db_) > 0) return true;
+  StatementUse insert(statements_[slot.isText ? kSetText : kSetInt], entry.first);
+  return RunWithValue(insert, value);
 }
 
 bool PreferenceStore::RunStatement(int id) {

@@ -111,13 +111,16 @@ class PreferenceStore {
 
   // Prepared once at open and reused, so that a steady write or read does not
   // parse SQL or allocate; the order is the statement table in the .cpp.
-  static constexpr int kStatementCount = 12;
+  static constexpr int kStatementCount = 15;
   using Statements = std::array<sqlite3_stmt*, kStatementCount>;
 
   struct CachedValue {
     bool present = true;  // false: a reserved slot or a deleted key, no value
     bool isText = false;
     bool pending = false;  // changed since the last successful commit
+    // The row's id once the row is known to be stored, 0 before. Only this
+    // store writes the table, so an id changes only when its key is deleted.
+    int64_t rowid = 0;
     int64_t number = 0;
     std::string text;
   };
@@ -126,6 +129,7 @@ class PreferenceStore {
   PreferenceStore(std::string path, sqlite3* db, const Statements& statements);
   const CachedValue* Find(std::string_view key) const;
   bool ReadRow(std::string_view key, CachedValue& slot) const;
+  int64_t RowidOf(std::string_view key) const;
   Cache::value_type& CacheSlot(std::string_view key);
   // Marks the slot as changed and commits it unless a batch is open.
   void Changed(Cache::value_type& entry);
@@ -141,7 +145,6 @@ class PreferenceStore {
   void StartLog();
   void ReportFold(int rc) const;
   bool WriteEntry(const Cache::value_type& entry);
-  bool WriteValue(int id, const Cache::value_type& entry);
   bool RunStatement(int id);
 
   std::string path_;

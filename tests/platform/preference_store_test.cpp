@@ -61,6 +61,25 @@ void RunRawSql(const std::string& path, const std::string& sql) {
   sqlite3_close(db);
 }
 
+// What SQLite alone makes of the file, as an older build or another tool
+// would: its own file system, its own recovery of the log.
+std::string PlainSqliteValue(const std::string& path, const std::string& key) {
+  sqlite3* db = nullptr;
+  std::string value = "(unreadable)";
+  sqlite3_stmt* query = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT coalesce(int_value, text_value) FROM preferences WHERE key = ?1", -1, &query,
+                         nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(query, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(query);
+    value = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(query, 0))
+                             : rc == SQLITE_DONE ? "(missing)" : sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(query);
+  sqlite3_close(db);
+  return value;
+}
+
 class PreferenceStoreTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(folder_.path().empty()) << "mkdtemp failed"; }
@@ -180,6 +199,31 @@ TEST_F(PreferenceStoreTest, AReservedKeyHasNoValueUntilItIsWritten) {
   EXPECT_FALSE(store->HasKey("name")) << "a reserved key never written is not stored";
 }
 
+// A deleted key's row id goes to the next row inserted: a write of the
+// deleted key that still went to that id would overwrite another key.
+TEST_F(PreferenceStoreTest, ARowIdFreedByADeleteNeverTakesAnotherKeysWrite) {
+  {
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    store->SetInt("OLD", 1);
+  }
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("OLD"), 1) << "read: the store now knows its row";
+  store->DeleteKey("OLD");
+  store->SetInt("NEW", 2);  // the table's last row id again
+  store->SetString("OLD", "back");
+  store->SetInt("NEW", 3);
+  store->SetString("OLD", "again");
+  store.reset();
+  EXPECT_EQ(PlainSqliteValue(path_, "NEW"), "3");
+  EXPECT_EQ(PlainSqliteValue(path_, "OLD"), "again");
+  auto reopened = OpenStore();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->GetInt("NEW"), 3);
+  EXPECT_EQ(reopened->GetString("OLD"), "again");
+}
+
 TEST_F(PreferenceStoreTest, IntReadsClampWideValues) {
   struct Case {
     int64_t stored;
@@ -243,25 +287,6 @@ TEST_F(PreferenceStoreTest, DefaultStringViewsAreEmptyStrings) {
   EXPECT_EQ(store->GetString("blank", "fallback"), "");
   store->DeleteKey(std::string_view{});
   EXPECT_FALSE(store->HasKey(""));
-}
-
-// What SQLite alone makes of the file, as an older build or another tool
-// would: its own file system, its own recovery of the log.
-std::string PlainSqliteValue(const std::string& path, const std::string& key) {
-  sqlite3* db = nullptr;
-  std::string value = "(unreadable)";
-  sqlite3_stmt* query = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-      sqlite3_prepare_v2(db, "SELECT coalesce(int_value, text_value) FROM preferences WHERE key = ?1", -1, &query,
-                         nullptr) == SQLITE_OK) {
-    sqlite3_bind_text(query, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(query);
-    value = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(query, 0))
-                             : rc == SQLITE_DONE ? "(missing)" : sqlite3_errmsg(db);
-  }
-  sqlite3_finalize(query);
-  sqlite3_close(db);
-  return value;
 }
 
 bool ReadInt(int fd, int* value) {
