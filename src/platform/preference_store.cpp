@@ -2,6 +2,7 @@
 // the reads and writes through statements prepared once.
 #include "platform/preference_store.hpp"
 
+#include "platform/mapped_log_vfs.hpp"
 #include "platform/sqlite_memory.hpp"
 #include "platform/store_journal.hpp"
 
@@ -24,13 +25,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum StatementId { kGetInt, kGetText, kHasKey, kSetInt, kSetText, kDelete, kBegin, kCommit, kRollback, kStatementIdCount };
+// The table below, which every usable file takes; kStartLog, made at open
+// from the file's own header (PrepareStartLog); and the statements by row id
+// (kRowidSql), which a table without row ids would refuse.
+enum StatementId {
+  kGetInt, kGetText, kHasKey, kUpdateInt, kUpdateText, kSetInt, kSetText, kDelete, kBegin, kCommit, kRollback,
+  kStartLog, kRowidOf, kUpdateIntAt, kUpdateTextAt, kStatementIdCount
+};
 
 // The NULL column of the other kind is what makes a key hold one value at a time.
 constexpr const char* kStatementSql[] = {
     "SELECT int_value FROM preferences WHERE key = ?1 AND int_value IS NOT NULL",
     "SELECT text_value FROM preferences WHERE key = ?1 AND text_value IS NOT NULL",
     "SELECT 1 FROM preferences WHERE key = ?1",
+    "UPDATE preferences SET int_value = ?2, text_value = NULL WHERE key = ?1",
+    "UPDATE preferences SET int_value = NULL, text_value = ?2 WHERE key = ?1",
     "INSERT INTO preferences(key, int_value, text_value) VALUES(?1, ?2, NULL) "
     "ON CONFLICT(key) DO UPDATE SET int_value = excluded.int_value, text_value = NULL",
     "INSERT INTO preferences(key, int_value, text_value) VALUES(?1, NULL, ?2) "
@@ -40,7 +49,17 @@ constexpr const char* kStatementSql[] = {
     "COMMIT",
     "ROLLBACK",
 };
-static_assert(sizeof(kStatementSql) / sizeof(kStatementSql[0]) == kStatementIdCount);
+static_assert(sizeof(kStatementSql) / sizeof(kStatementSql[0]) == kStartLog);
+
+// A write to a row whose id is known goes straight to it in the table,
+// without the search of the key's index.
+constexpr int kFirstRowidStatement = kRowidOf;
+constexpr const char* kRowidSql[] = {
+    "SELECT rowid FROM preferences WHERE key = ?1",
+    "UPDATE preferences SET int_value = ?2, text_value = NULL WHERE rowid = ?1",
+    "UPDATE preferences SET int_value = NULL, text_value = ?2 WHERE rowid = ?1",
+};
+static_assert(kFirstRowidStatement + sizeof(kRowidSql) / sizeof(kRowidSql[0]) == kStatementIdCount);
 
 constexpr const char* kCreateTableSql =
     "CREATE TABLE IF NOT EXISTS preferences(key TEXT PRIMARY KEY, int_value INTEGER, text_value TEXT)";
@@ -79,6 +98,9 @@ class StatementUse {
   StatementUse(sqlite3_stmt* statement, std::string_view key) : statement_(statement) {
     BindText(statement_, 1, key);
   }
+  StatementUse(sqlite3_stmt* statement, int64_t rowid) : statement_(statement) {
+    sqlite3_bind_int64(statement_, 1, rowid);
+  }
   ~StatementUse() {
     sqlite3_reset(statement_);
     sqlite3_clear_bindings(statement_);
@@ -93,6 +115,22 @@ class StatementUse {
  private:
   sqlite3_stmt* statement_;
 };
+
+// The value of a write, bound as ?2 of every statement that stores one.
+struct StoredValue {
+  bool isText;
+  std::string_view text;
+  int64_t number;
+};
+
+bool RunWithValue(StatementUse& use, const StoredValue& value) {
+  if (value.isText) {
+    BindText(use.get(), 2, value.text);
+  } else {
+    sqlite3_bind_int64(use.get(), 2, value.number);
+  }
+  return use.Done();
+}
 
 // Codes that mean the file is not a preference database we can use, as
 // opposed to a folder or disk that refuses us.
@@ -190,7 +228,8 @@ class PreferenceConnection {
 
   Outcome Open() {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) return Fail();
+    const char* vfs = kStoreMapsItsLog ? MappedLogVfsName() : nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db_, flags, vfs) != SQLITE_OK) return Fail();
     if (sqlite3_db_readonly(db_, "main") == 1) {
       message_ = "The preference database '" + path_ + "' cannot be written.";
       return Outcome::kFailed;
@@ -207,6 +246,8 @@ class PreferenceConnection {
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kTakeLockSql, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kCreateTableSql, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = PrepareStatements();
+    if (rc == SQLITE_OK) rc = PrepareStartLog();
+    if (rc == SQLITE_OK) PrepareRowidStatements();
     if (rc == SQLITE_OK) return Outcome::kOpened;
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
       message_ = "Another game is already using the data folder of '" + path_ +
@@ -269,10 +310,39 @@ class PreferenceConnection {
   // a key without its primary key fails here, before any value is touched.
   int PrepareStatements() {
     int rc = SQLITE_OK;
-    for (int i = 0; rc == SQLITE_OK && i < kStatementIdCount; ++i) {
+    for (int i = 0; rc == SQLITE_OK && i < kStartLog; ++i) {
       rc = sqlite3_prepare_v3(db_, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i], nullptr);
     }
     return rc;
+  }
+
+  // A commit that changes nothing: the header's user version written back
+  // as it is, the value fixed in the statement since a pragma takes no
+  // parameters (and nothing else writes it while the store is open).
+  int PrepareStartLog() {
+    sqlite3_stmt* read = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &read, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(read) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db_);
+    const std::string sql = "PRAGMA user_version=" + std::to_string(rc == SQLITE_OK ? sqlite3_column_int(read, 0) : 0);
+    sqlite3_finalize(read);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statements_[kStartLog], nullptr);
+    }
+    return rc;
+  }
+
+  // All or none: without them every write goes by its key.
+  void PrepareRowidStatements() {
+    int rc = SQLITE_OK;
+    for (int i = kFirstRowidStatement; rc == SQLITE_OK && i < kStatementIdCount; ++i) {
+      rc = sqlite3_prepare_v3(db_, kRowidSql[i - kFirstRowidStatement], -1, SQLITE_PREPARE_PERSISTENT,
+                              &statements_[static_cast<std::size_t>(i)], nullptr);
+    }
+    if (rc == SQLITE_OK) return;
+    for (int i = kFirstRowidStatement; i < kStatementIdCount; ++i) {
+      sqlite3_finalize(statements_[static_cast<std::size_t>(i)]);
+      statements_[static_cast<std::size_t>(i)] = nullptr;
+    }
   }
 
   int FindTable(bool* found) {
@@ -301,6 +371,10 @@ class PreferenceConnection {
 };
 
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path, std::string* error) {
+  // SQLite's count of its own memory takes a lock and a tally on every
+  // allocation, a tenth of a commit's work, and nothing reads it. Like the
+  // allocator it can only be set before SQLite starts.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   InstallSqliteMemory();
   if (!EnsureWritableDir(ParentDir(path), error)) return nullptr;
   auto connection = std::make_unique<PreferenceConnection>(path);
@@ -352,6 +426,7 @@ PreferenceStore::PreferenceStore(std::string path, sqlite3* db, const Statements
     : path_(std::move(path)), db_(db), statements_(statements) {
   pending_.reserve(kPendingRoom);
   sqlite3_wal_hook(db_, &PreferenceStore::OnCommit, this);
+  StartLog();
   // Made now, not at the first checkpoint: starting a thread mid-game would
   // take memory in a frame of play.
   if constexpr (kStoreHasWriteAheadLog) worker_ = std::thread([this] { RunCheckpointWorker(); });
@@ -359,7 +434,7 @@ PreferenceStore::PreferenceStore(std::string path, sqlite3* db, const Statements
 
 // SQLite tells the log's size after each commit, on the thread that commits.
 int PreferenceStore::OnCommit(void* store, sqlite3*, const char*, int pages) {
-  static_cast<PreferenceStore*>(store)->logPages_ = pages;
+  static_cast<PreferenceStore*>(store)->logPages_.store(pages, std::memory_order_relaxed);
   return SQLITE_OK;
 }
 
@@ -370,7 +445,7 @@ void PreferenceStore::RunCheckpointWorker() {
     if (stopWorker_) return;
     checkpointWanted_ = false;
     lock.unlock();
-    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    const int rc = FoldLog();
     lock.lock();
     if (rc == SQLITE_OK) ++backgroundCheckpoints_;
     checkpointRunning_ = false;
@@ -384,7 +459,7 @@ void PreferenceStore::StartBackgroundCheckpoint() {
   checkpointRunning_ = true;
   checkpointWanted_ = true;
   // The next commit tells the size anew; until then the log counts as folded.
-  logPages_ = 0;
+  logPages_.store(0, std::memory_order_relaxed);
   workerWake_.notify_all();
 }
 
@@ -428,6 +503,7 @@ bool PreferenceStore::ReadRow(std::string_view key, CachedValue& slot) const {
   if (rc == SQLITE_ROW) {
     slot.present = true;
     slot.number = sqlite3_column_int64(number.get(), 0);
+    slot.rowid = RowidOf(key);
     return true;
   }
   if (rc != SQLITE_DONE) return false;
@@ -438,9 +514,17 @@ bool PreferenceStore::ReadRow(std::string_view key, CachedValue& slot) const {
     slot.isText = true;
     const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(text.get(), 0));
     if (chars) slot.text.assign(chars, static_cast<std::size_t>(sqlite3_column_bytes(text.get(), 0)));
+    slot.rowid = RowidOf(key);
     return true;
   }
   return rc == SQLITE_DONE;
+}
+
+// 0 when the row is missing or the table has no row ids.
+int64_t PreferenceStore::RowidOf(std::string_view key) const {
+  if (statements_[kRowidOf] == nullptr) return 0;
+  StatementUse query(statements_[kRowidOf], key);
+  return sqlite3_step(query.get()) == SQLITE_ROW ? sqlite3_column_int64(query.get(), 0) : 0;
 }
 
 
@@ -452,7 +536,9 @@ PreferenceStore::~PreferenceStore() {
     workerWake_.notify_all();
   }
   if (worker_.joinable()) worker_.join();
-  Checkpoint();
+  CommitPending();
+  // The last fold leaves no log to reuse: SQLite removes its file on close.
+  ReportFold(sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr));
   for (sqlite3_stmt* statement : statements_) sqlite3_finalize(statement);
   sqlite3_close_v2(db_);
 }
@@ -514,6 +600,8 @@ void PreferenceStore::DeleteKey(std::string_view key) {
   if (known && !known->present) return;
   Cache::value_type& entry = CacheSlot(key);
   entry.second.present = false;
+  // Forgotten at once: the id may go to the next row inserted.
+  entry.second.rowid = 0;
   entry.second.isText = false;
   entry.second.number = 0;
   entry.second.text.clear();
@@ -523,10 +611,29 @@ void PreferenceStore::DeleteKey(std::string_view key) {
 void PreferenceStore::Checkpoint() {
   WaitForBackgroundCheckpoint();
   CommitPending();
-  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-  if (rc != SQLITE_OK) {
-    std::fprintf(stderr, "Preference database '%s' checkpoint failed: %s.\n", path_.c_str(), sqlite3_errmsg(db_));
-  }
+  ReportFold(FoldLog());
+}
+
+// RESTART rather than TRUNCATE: the next log is written over this one from
+// its start, in the room already reserved for it.
+int PreferenceStore::FoldLog() {
+  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+  if (rc == SQLITE_OK) StartLog();
+  return rc;
+}
+
+// The first commit into a folded log writes the log's header and syncs it to
+// the disk, so that a power cut can never mix old frames with new ones: a
+// wait for the disk. The store makes that commit itself, at open and right
+// after each fold, so that it never falls in a frame. If it fails (a full
+// disk), the next write begins the log instead.
+void PreferenceStore::StartLog() {
+  if constexpr (kStoreHasWriteAheadLog) RunStatement(kStartLog);
+}
+
+void PreferenceStore::ReportFold(int rc) const {
+  if (rc == SQLITE_OK) return;
+  std::fprintf(stderr, "Preference database '%s' checkpoint failed: %s.\n", path_.c_str(), sqlite3_errstr(rc));
 }
 
 void PreferenceStore::BeginBatch() { batching_ = true; }
@@ -535,7 +642,7 @@ void PreferenceStore::EndBatch() {
   batching_ = false;
   if (BackgroundCheckpointRunning()) return;  // the writes wait for a later frame
   CommitPending();
-  if (logPages_ >= kLogCheckpointPages) StartBackgroundCheckpoint();
+  if (LogPages() >= kLogCheckpointPages) StartBackgroundCheckpoint();
 }
 
 bool PreferenceStore::Flush() {
@@ -565,9 +672,12 @@ bool PreferenceStore::CommitPending() {
 }
 
 bool PreferenceStore::CommitAll() {
-  bool ok = RunStatement(kBegin);
+  // A lone write is a transaction of its own, which saves SQLite two
+  // statements in the commit of nearly every frame that writes.
+  const bool lone = pending_.size() == 1;
+  bool ok = lone || RunStatement(kBegin);
   for (std::size_t i = 0; ok && i < pending_.size(); ++i) ok = WriteEntry(*pending_[i]);
-  if (ok) ok = RunStatement(kCommit);
+  if (ok && !lone) ok = RunStatement(kCommit);
   if (!ok) {
     const std::string reason = sqlite3_errmsg(db_);
     if (!sqlite3_get_autocommit(db_)) RunStatement(kRollback);
@@ -578,24 +688,36 @@ bool PreferenceStore::CommitAll() {
     savingFails_ = true;
     return false;
   }
-  for (Cache::value_type* entry : pending_) entry->second.pending = false;
+  for (Cache::value_type* entry : pending_) {
+    CachedValue& slot = entry->second;
+    slot.pending = false;
+    // Asked once a new row is stored for good: an id read before the commit
+    // could be rolled back and given to another key.
+    if (slot.present && slot.rowid == 0) slot.rowid = RowidOf(entry->first);
+  }
   pending_.clear();
   if (savingFails_) std::fprintf(stderr, "Progress is saved to '%s' again.\n", path_.c_str());
   savingFails_ = false;
   return true;
 }
 
+// A row that is there already is changed in place, by its id when the store
+// knows it, else by its key: an insert that meets its key (the upsert) would
+// first look for a new row's place and build the row it then throws away.
 bool PreferenceStore::WriteEntry(const Cache::value_type& entry) {
   const CachedValue& slot = entry.second;
   if (!slot.present) return StatementUse(statements_[kDelete], entry.first).Done();
-  sqlite3_stmt* statement = statements_[slot.isText ? kSetText : kSetInt];
-  StatementUse use(statement, entry.first);
-  if (slot.isText) {
-    BindText(statement, 2, slot.text);
-  } else {
-    sqlite3_bind_int64(statement, 2, slot.number);
+  const StoredValue value{slot.isText, slot.text, slot.number};
+  if (slot.rowid != 0 && statements_[kUpdateIntAt] != nullptr) {
+    StatementUse at(statements_[slot.isText ? kUpdateTextAt : kUpdateIntAt], slot.rowid);
+    if (!RunWithValue(at, value)) return false;
+    if (sqlite3_changes(db_) > 0) return true;
   }
-  return use.Done();
+  StatementUse update(statements_[slot.isText ? kUpdateText : kUpdateInt], entry.first);
+  if (!RunWithValue(update, value)) return false;
+  if (sqlite3_changes(db_) > 0) return true;
+  StatementUse insert(statements_[slot.isText ? kSetText : kSetInt], entry.first);
+  return RunWithValue(insert, value);
 }
 
 bool PreferenceStore::RunStatement(int id) {

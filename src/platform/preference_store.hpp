@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -63,7 +64,8 @@ class PreferenceStore {
   // first write takes no memory; until then the key has no value.
   void ReserveKey(std::string_view key);
 
-  // Folds the write-ahead log back into the database and truncates it. The
+  // Folds the write-ahead log back into the database; the next log is
+  // written over it from its start, so its file keeps its size. The
   // automatic checkpoint is off because it stalls a frame every ~1000 writes;
   // the game calls this at calm moments instead (and closing does it too).
   // Pending writes are committed first. Between calm moments, a log that
@@ -86,7 +88,7 @@ class PreferenceStore {
   std::size_t HeldKeys() const { return cache_.size(); }
   // Pages in the write-ahead log after the last commit, and the checkpoints
   // the worker has made, for tests and benchmarks.
-  int LogPages() const { return logPages_; }
+  int LogPages() const { return logPages_.load(std::memory_order_relaxed); }
   int BackgroundCheckpoints() const {
     std::lock_guard<std::mutex> lock(workerMutex_);
     return backgroundCheckpoints_;
@@ -109,13 +111,16 @@ class PreferenceStore {
 
   // Prepared once at open and reused, so that a steady write or read does not
   // parse SQL or allocate; the order is the statement table in the .cpp.
-  static constexpr int kStatementCount = 9;
+  static constexpr int kStatementCount = 15;
   using Statements = std::array<sqlite3_stmt*, kStatementCount>;
 
   struct CachedValue {
     bool present = true;  // false: a reserved slot or a deleted key, no value
     bool isText = false;
     bool pending = false;  // changed since the last successful commit
+    // The row's id once the row is known to be stored, 0 before. Only this
+    // store writes the table, so an id changes only when its key is deleted.
+    int64_t rowid = 0;
     int64_t number = 0;
     std::string text;
   };
@@ -124,6 +129,7 @@ class PreferenceStore {
   PreferenceStore(std::string path, sqlite3* db, const Statements& statements);
   const CachedValue* Find(std::string_view key) const;
   bool ReadRow(std::string_view key, CachedValue& slot) const;
+  int64_t RowidOf(std::string_view key) const;
   Cache::value_type& CacheSlot(std::string_view key);
   // Marks the slot as changed and commits it unless a batch is open.
   void Changed(Cache::value_type& entry);
@@ -135,6 +141,9 @@ class PreferenceStore {
   void WaitForBackgroundCheckpoint() const;
   void RunCheckpointWorker();
   static int OnCommit(void* store, sqlite3* db, const char* name, int pages);
+  int FoldLog();
+  void StartLog();
+  void ReportFold(int rc) const;
   bool WriteEntry(const Cache::value_type& entry);
   bool RunStatement(int id);
 
@@ -148,7 +157,8 @@ class PreferenceStore {
   bool batching_ = false;
   bool savingFails_ = false;
   CommitStats commitStats_;
-  int logPages_ = 0;
+  // Set by SQLite's commit hook on whichever thread commits.
+  std::atomic<int> logPages_{0};
   int backgroundCheckpoints_ = 0;  // guarded by workerMutex_
 
   // While a checkpoint runs on the worker, the main thread leaves the

@@ -61,6 +61,25 @@ void RunRawSql(const std::string& path, const std::string& sql) {
   sqlite3_close(db);
 }
 
+// What SQLite alone makes of the file, as an older build or another tool
+// would: its own file system, its own recovery of the log.
+std::string PlainSqliteValue(const std::string& path, const std::string& key) {
+  sqlite3* db = nullptr;
+  std::string value = "(unreadable)";
+  sqlite3_stmt* query = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT coalesce(int_value, text_value) FROM preferences WHERE key = ?1", -1, &query,
+                         nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(query, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(query);
+    value = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(query, 0))
+                             : rc == SQLITE_DONE ? "(missing)" : sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(query);
+  sqlite3_close(db);
+  return value;
+}
+
 class PreferenceStoreTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(folder_.path().empty()) << "mkdtemp failed"; }
@@ -180,6 +199,31 @@ TEST_F(PreferenceStoreTest, AReservedKeyHasNoValueUntilItIsWritten) {
   EXPECT_FALSE(store->HasKey("name")) << "a reserved key never written is not stored";
 }
 
+// A deleted key's row id goes to the next row inserted: a write of the
+// deleted key that still went to that id would overwrite another key.
+TEST_F(PreferenceStoreTest, ARowIdFreedByADeleteNeverTakesAnotherKeysWrite) {
+  {
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    store->SetInt("OLD", 1);
+  }
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("OLD"), 1) << "read: the store now knows its row";
+  store->DeleteKey("OLD");
+  store->SetInt("NEW", 2);  // the table's last row id again
+  store->SetString("OLD", "back");
+  store->SetInt("NEW", 3);
+  store->SetString("OLD", "again");
+  store.reset();
+  EXPECT_EQ(PlainSqliteValue(path_, "NEW"), "3");
+  EXPECT_EQ(PlainSqliteValue(path_, "OLD"), "again");
+  auto reopened = OpenStore();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->GetInt("NEW"), 3);
+  EXPECT_EQ(reopened->GetString("OLD"), "again");
+}
+
 TEST_F(PreferenceStoreTest, IntReadsClampWideValues) {
   struct Case {
     int64_t stored;
@@ -270,30 +314,80 @@ bool ReadInt(int fd, int* value) {
   _exit(4);
 }
 
-TEST_F(PreferenceStoreTest, EveryReportedCommitSurvivesKillNine) {
-  for (int kill_after : {1, 25, 300, 1500}) {
-    SCOPED_TRACE("kill after " + std::to_string(kill_after) + " reports");
-    const std::string path = folder_.path() + "/killed-" + std::to_string(kill_after) + ".db";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(fds[0]);
-      WriteUntilKilled(path, fds[1]);
-    }
-    close(fds[1]);
-    int last = 0;
-    int value = 0;
-    while (last < kill_after && ReadInt(fds[0], &value)) last = value;
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    while (ReadInt(fds[0], &value)) last = value;  // reports still in the pipe
+// A writer in a child process that reports each value it has stored through
+// a pipe, as a game shows it: the last report is what must survive.
+struct ChildRun {
+  int last = 0;  // the last value reported
+  int status = -1;
+  bool Killed() const { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
+};
+
+// kill_after > 0: the child is killed once it has reported that value;
+// otherwise it runs until it ends (or kills) itself.
+ChildRun RunReportingChild(void (*writer)(const std::string& path, int report_fd), const std::string& path,
+                           int kill_after) {
+  ChildRun run;
+  int fds[2];
+  if (pipe(fds) != 0) return run;
+  const pid_t child = fork();
+  if (child < 0) return run;
+  if (child == 0) {
     close(fds[0]);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended on its own: " << status;
+    writer(path, fds[1]);
+    _exit(6);
+  }
+  close(fds[1]);
+  int value = 0;
+  while ((kill_after <= 0 || run.last < kill_after) && ReadInt(fds[0], &value)) run.last = value;
+  if (kill_after > 0) kill(child, SIGKILL);
+  waitpid(child, &run.status, 0);
+  while (ReadInt(fds[0], &value)) run.last = value;  // reports still in the pipe
+  close(fds[0]);
+  return run;
+}
+
+// The same in frames, as play writes: past a few hundred frames the worker
+// folds the log while they go on and the next log is written over the old
+// one from its start. A frame's writes are reported once none is pending
+// (during a fold they wait for a later frame).
+[[noreturn]] void WriteFramesUntilKilled(const std::string& path, int report_fd) {
+  std::string error;
+  auto store = PreferenceStore::Open(path, &error);
+  if (!store) _exit(2);
+  for (int i = 1; i < 10000000; ++i) {
+    store->BeginBatch();
+    store->SetInt("K", i);
+    store->SetString("S", std::to_string(i));
+    store->EndBatch();
+    if (store->PendingWrites() == 0 && write(report_fd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(3);
+  }
+  _exit(4);
+}
+
+TEST_F(PreferenceStoreTest, EveryReportedCommitSurvivesKillNine) {
+  struct Case {
+    const char* writer_name;
+    void (*writer)(const std::string& path, int report_fd);
+    int kill_after;
+  };
+  const Case cases[] = {
+      {"writes", WriteUntilKilled, 1},          {"writes", WriteUntilKilled, 25},
+      {"writes", WriteUntilKilled, 300},        {"writes", WriteUntilKilled, 1500},
+      {"frames", WriteFramesUntilKilled, 300},  {"frames", WriteFramesUntilKilled, 1500},
+      {"frames", WriteFramesUntilKilled, 5000},
+  };
+  for (const Case& c : cases) {
+    const int kill_after = c.kill_after;
+    SCOPED_TRACE(std::string(c.writer_name) + ", kill after " + std::to_string(kill_after) + " reports");
+    const std::string path = folder_.path() + "/killed-" + c.writer_name + std::to_string(kill_after) + ".db";
+    const ChildRun run = RunReportingChild(c.writer, path, kill_after);
+    ASSERT_TRUE(run.Killed()) << "child ended on its own: " << run.status;
+    const int last = run.last;
     ASSERT_GE(last, kill_after);
 
+    // The killed store's log, as it left it, read by SQLite alone first.
+    const std::string plain_s = PlainSqliteValue(path, "S");
+    const std::string plain_k = PlainSqliteValue(path, "K");
     std::string error;
     auto store = PreferenceStore::Open(path, &error);
     ASSERT_NE(store, nullptr) << error;
@@ -302,6 +396,8 @@ TEST_F(PreferenceStoreTest, EveryReportedCommitSurvivesKillNine) {
     EXPECT_GE(s, last);
     EXPECT_LE(k, last + 1);
     EXPECT_TRUE(k == s || k == s + 1) << "K " << k << " S " << s;
+    EXPECT_EQ(plain_s, std::to_string(s));
+    EXPECT_EQ(plain_k, std::to_string(k));
     EXPECT_TRUE(AsideFiles().empty());
   }
 }
@@ -432,18 +528,27 @@ TEST_F(PreferenceStoreTest, ValidDatabaseWrittenElsewhereIsKept) {
   EXPECT_TRUE(AsideFiles().empty());
 }
 
-TEST_F(PreferenceStoreTest, WriteAheadLogGrowsUntilCheckpoint) {
+// The next log is written over the folded one from its start, in the room
+// the first one took: the log's file stops growing.
+TEST_F(PreferenceStoreTest, WriteAheadLogGrowsUntilCheckpointThenStartsOver) {
   auto store = OpenStore();
   ASSERT_NE(store, nullptr);
   // The default automatic checkpoint would recycle the log at 1000 pages.
   constexpr int kWrites = 1500;
   for (int i = 0; i < kWrites; ++i) store->SetInt("K", i);
+  EXPECT_GE(store->LogPages(), kWrites);
   const std::string log = path_ + "-wal";
   // One frame of a page (1 KiB in a new store) and its header per commit.
-  EXPECT_GT(fs::file_size(log), uintmax_t{1200} * 1024);
+  const std::uintmax_t grown = fs::file_size(log);
+  EXPECT_GT(grown, uintmax_t{1200} * 1024);
   store->Checkpoint();
-  EXPECT_EQ(fs::file_size(log), 0u);
-  EXPECT_EQ(store->GetInt("K"), kWrites - 1);
+  EXPECT_LE(store->LogPages(), 1) << "only the commit that begins the next log";
+  for (int i = 0; i < kWrites; ++i) store->SetInt("K", kWrites + i);
+  EXPECT_LE(fs::file_size(log), grown);
+  EXPECT_EQ(store->GetInt("K"), 2 * kWrites - 1);
+  store.reset();
+  EXPECT_FALSE(fs::exists(log)) << "a closed store leaves no log";
+  EXPECT_EQ(OpenStore()->GetInt("K"), 2 * kWrites - 1);
 }
 
 // A table grown with rows the game never wrote is not read into memory:
@@ -539,6 +644,37 @@ TEST_F(PreferenceStoreTest, AWriteThatCannotBeStoredIsKeptAndStoredOnceItCan) {
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->GetInt("BEST"), 366);
   EXPECT_EQ(store->GetInt("COINS"), 43);
+}
+
+// The room reserved for the log at open takes commits even once the disk is
+// full; the commit that needs more room fails and says so, and a kill right
+// then loses none of the commits before it. Reports each stored value.
+[[noreturn]] void FillUpWhileMapped(const std::string& path, int report_fd) {
+  auto store = PreferenceStore::Open(path, nullptr);
+  if (!store) _exit(2);
+  store->SetInt("BEST", 1);
+  std::error_code ec;
+  const auto log_size = fs::file_size(path + "-wal", ec);
+  if (ec || log_size == 0) _exit(3);
+  faults::FullDisk disk(log_size);  // not a byte more than the log holds now
+  for (int best = 2; best < 1000000; ++best) {
+    store->SetInt("BEST", best);
+    if (store->SavingFails()) raise(SIGKILL);
+    if (write(report_fd, &best, sizeof best) != static_cast<ssize_t>(sizeof best)) _exit(4);
+  }
+  _exit(5);
+}
+
+TEST_F(PreferenceStoreTest, AFullDiskPastTheLogsRoomFailsThatCommitAndKeepsTheOthers) {
+  const ChildRun run = RunReportingChild(FillUpWhileMapped, path_, 0);
+  ASSERT_TRUE(run.Killed()) << "the disk never filled: " << run.status;
+  const int last = run.last;
+  // A 1 KiB page per commit: the log's room held dozens past the full disk.
+  EXPECT_GT(last, 20) << "commits into the reserved room failed";
+  EXPECT_EQ(PlainSqliteValue(path_, "BEST"), std::to_string(last));
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("BEST"), last);
 }
 
 // A game's frames commit all the time; folded back only at scene loads the
