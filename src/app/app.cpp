@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "leaderboard/leaderboard_account.hpp"
 #include "platform/backend.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/json_writer.hpp"
@@ -24,7 +25,6 @@
 #include "platform/texture.hpp"
 #include "platform/world.hpp"
 #include "scenes/scene_table.hpp"
-#include "services/leaderboard_account.hpp"
 #include "services/service_registry.hpp"
 
 namespace nf {
