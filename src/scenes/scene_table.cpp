@@ -20,8 +20,8 @@
 #include "scenes/character_scene.hpp"
 #include "scenes/main_scene.hpp"
 #include "scenes/upgrade_scene.hpp"
-#include "services/coin_reward_panel.hpp"
 #include "services/service_registry.hpp"
+#include "ui/coin_reward_panel.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace nf {

@@ -18,8 +18,8 @@
 #include "platform/ui_text.hpp"
 #include "platform/world.hpp"
 #include "progression/items_manager.hpp"
-#include "services/coin_reward_panel.hpp"
 #include "services/service_registry.hpp"
+#include "ui/coin_reward_panel.hpp"
 #include "ui/toast.hpp"
 
 namespace nf {

@@ -9,7 +9,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/ui_rect.hpp"
 #include "platform/ui_system.hpp"
-#include "services/coin_reward_panel.hpp"
+#include "ui/coin_reward_panel.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace nf::testing {
