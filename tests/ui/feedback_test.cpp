@@ -41,7 +41,7 @@ TEST_F(FeedbackTest, APaidFreeWeaponVideoShowsTheToastAndAPickedUpWeaponDoesNot)
   };
   SetAdFill(1);
   ReachGameOverScreen();
-  const float video = ServiceRegistry::Instance->AdNetworkA().settings.rewardedVideoLength;
+  const float video = ServiceRegistry::Instance->Ads().NetworkA().settings.rewardedVideoLength;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     Tap(c.button);
