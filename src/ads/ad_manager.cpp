@@ -5,13 +5,13 @@
 #include <cassert>
 #include <utility>
 
+#include "ads/house_ad_network.hpp"
 #include "field/ball_controller.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/world.hpp"
 #include "progression/items_manager.hpp"
-#include "services/house_ad_network.hpp"
 #include "services/service_registry.hpp"
 #include "ui/ui_manager.hpp"
 

@@ -6,12 +6,12 @@
 #include <optional>
 #include <vector>
 
+#include "ads/ad_network_client.hpp"
 #include "ads/ad_network_types.hpp"
 #include "ads/show_ad_config.hpp"
 #include "flow/game_state.hpp"
 #include "platform/component.hpp"
 #include "platform/event.hpp"
-#include "services/ad_network_client.hpp"
 
 namespace nf {
 

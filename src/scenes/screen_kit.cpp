@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ads/house_ad_network.hpp"
 #include "platform/camera.hpp"
 #include "platform/render_system.hpp"
 #include "platform/scene.hpp"
@@ -20,7 +21,6 @@
 #include "progression/game_prefs.hpp"
 #include "scenes/art/art.hpp"
 #include "scenes/first_show.hpp"
-#include "services/house_ad_network.hpp"
 #include "services/service_registry.hpp"
 
 namespace nf::kit {

@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "ads/ad_manager.hpp"
+#include "ads/house_ad_network.hpp"
 #include "game_fixture.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui_rect.hpp"
 #include "platform/ui_system.hpp"
-#include "services/house_ad_network.hpp"
 #include "services/service_registry.hpp"
 
 namespace nf::testing {

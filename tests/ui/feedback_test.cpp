@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
+#include "ads/house_ad_network.hpp"
 #include "platform/ui_text.hpp"
 #include "scenes/main_ui.hpp"
-#include "services/house_ad_network.hpp"
 #include "ui/toast.hpp"
 #include "ui/ui_fixture.hpp"
 

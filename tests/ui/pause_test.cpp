@@ -3,13 +3,13 @@
 // panel's sound switch and QUIT; a rewarded video card pauses the game too.
 #include <vector>
 
+#include "ads/house_ad_network.hpp"
 #include "app/autoplay.hpp"
 #include "field/ball_controller.hpp"
 #include "field/player_controller.hpp"
 #include "platform/ui_image.hpp"
 #include "scenes/main_ui.hpp"
 #include "scenes/main_ui_pause.hpp"
-#include "services/house_ad_network.hpp"
 #include "services/sound_player.hpp"
 #include "ui_fixture.hpp"
 
