@@ -22,6 +22,7 @@
 #include "scenes/templates.hpp"
 #include "scenes/ui_drag_setup.hpp"
 #include "services/service_registry.hpp"
+#include "services/ship_art.hpp"
 
 namespace nf {
 namespace {
@@ -92,7 +93,7 @@ void BuildServices(Scene& scene) {
   // Editor defaults of the services package; a copy that comes with a
   // reloaded scene removes itself.
   SceneObject& registry = scene.CreateObject("ServiceRegistry");
-  registry.AddComponent<ServiceRegistry>();
+  registry.AddComponent<ServiceRegistry>().shipSkins = MakeShipSkins();
   AddAdManager(registry);
   scene.CreateObject("ItemsManager").AddComponent<ItemsManager>();
 }

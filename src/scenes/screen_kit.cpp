@@ -22,6 +22,7 @@
 #include "scenes/art/art.hpp"
 #include "scenes/first_show.hpp"
 #include "services/service_registry.hpp"
+#include "services/ship_art.hpp"
 
 namespace nf::kit {
 namespace {
@@ -118,7 +119,8 @@ void SkyBackground(Scene& scene) {
 
 void EnsureServices(Scene& scene) {
   GamePrefs::store = &scene.GetWorld().Prefs();
-  if (!ServiceRegistry::Instance) scene.CreateObject("ServiceRegistry").AddComponent<ServiceRegistry>();
+  if (ServiceRegistry::Instance) return;
+  scene.CreateObject("ServiceRegistry").AddComponent<ServiceRegistry>().shipSkins = MakeShipSkins();
 }
 
 UIText& Label(Scene& scene, SceneObject& parent, const char* name, std::string text, float fontSize,

@@ -3,6 +3,7 @@
 #pragma once
 #include <cassert>
 #include <memory>
+#include <vector>
 
 #include "platform/component.hpp"
 #include "services/character_roster.hpp"
@@ -28,6 +29,8 @@ class ServiceRegistry : public Component {
   CoinWallet::Settings coinSettings;
   DailyRewardClock::Settings dailyRewardSettings;
   ShareService::Settings shareSettings;
+  // The ships the roster offers, in the order the character screen shows them.
+  std::vector<ShipSkin> shipSkins;
 
   CoinWallet& Coins() { return *Made(coins_); }
   ScoreKeeper& Score() { return *Made(score_); }
