@@ -16,13 +16,13 @@
 #include "progression/game_prefs.hpp"
 #include "progression/items_manager.hpp"
 #include "scenes/art/art.hpp"
+#include "scenes/art/ship_art.hpp"
 #include "scenes/drag_hint_setup.hpp"
 #include "scenes/field_contacts.hpp"
 #include "scenes/main_ui.hpp"
 #include "scenes/templates.hpp"
 #include "scenes/ui_drag_setup.hpp"
 #include "services/service_registry.hpp"
-#include "services/ship_art.hpp"
 
 namespace nf {
 namespace {

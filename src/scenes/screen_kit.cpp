@@ -20,9 +20,9 @@
 #include "platform/world.hpp"
 #include "progression/game_prefs.hpp"
 #include "scenes/art/art.hpp"
+#include "scenes/art/ship_art.hpp"
 #include "scenes/first_show.hpp"
 #include "services/service_registry.hpp"
-#include "services/ship_art.hpp"
 
 namespace nf::kit {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "services/ship_art.hpp"
+#include "scenes/art/ship_art.hpp"
 #include "services_fixture.hpp"
 
 namespace nf {
