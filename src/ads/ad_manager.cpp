@@ -33,8 +33,7 @@ void AdManager::OnDestroy() {
 }
 
 void AdManager::OnEnable() {
-  stateChanged_ = Subscription<GameState>(GameManager::GameStateChanged,
-                                          [this](GameState state) { GameManager_GameStateChanged(state); });
+  stateChanged_ = GameManager::SubscribeGameStateChanged<&AdManager::GameManager_GameStateChanged>(*this);
 }
 
 void AdManager::OnDisable() { stateChanged_.Release(); }

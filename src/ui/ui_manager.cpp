@@ -83,8 +83,7 @@ void UIManager::OnDestroy() {
 }
 
 void UIManager::OnEnable() {
-  stateChanged_ = Subscription<GameState>(GameManager::GameStateChanged,
-                                          [this](GameState state) { GameManager_GameStateChanged(state); });
+  stateChanged_ = GameManager::SubscribeGameStateChanged<&UIManager::GameManager_GameStateChanged>(*this);
 }
 
 void UIManager::OnDisable() { stateChanged_.Release(); }
