@@ -93,7 +93,7 @@ void BuildServices(Scene& scene) {
   // Editor defaults of the services package; a copy that comes with a
   // reloaded scene removes itself.
   SceneObject& registry = scene.CreateObject("ServiceRegistry");
-  registry.AddComponent<ServiceRegistry>().shipSkins = MakeShipSkins();
+  registry.AddComponent<ServiceRegistry>().makeShipSkins = MakeShipSkins;
   AddAdManager(registry);
   scene.CreateObject("ItemsManager").AddComponent<ItemsManager>();
 }

@@ -120,7 +120,7 @@ void SkyBackground(Scene& scene) {
 void EnsureServices(Scene& scene) {
   GamePrefs::store = &scene.GetWorld().Prefs();
   if (ServiceRegistry::Instance) return;
-  scene.CreateObject("ServiceRegistry").AddComponent<ServiceRegistry>().shipSkins = MakeShipSkins();
+  scene.CreateObject("ServiceRegistry").AddComponent<ServiceRegistry>().makeShipSkins = MakeShipSkins;
 }
 
 UIText& Label(Scene& scene, SceneObject& parent, const char* name, std::string text, float fontSize,

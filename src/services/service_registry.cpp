@@ -54,7 +54,7 @@ void ServiceRegistry::MakeServices() {
   ShareService::Settings share = shareSettings;
   if (share.cacheFolder.empty()) share.cacheFolder = ShareService::CacheFolderBeside(prefs.Path());
   share_ = std::make_unique<ShareService>(world, share);
-  characters_ = std::make_unique<CharacterRoster>(prefs, shipSkins);
+  characters_ = std::make_unique<CharacterRoster>(prefs, makeShipSkins ? makeShipSkins() : std::vector<ShipSkin>{});
   // Over the ad cards too: it tells of something the player must know. The
   // scene set-up's AdManager, whose object holds the networks and their cards,
   // is a child made before this one, so it draws below.

@@ -29,8 +29,10 @@ class ServiceRegistry : public Component {
   CoinWallet::Settings coinSettings;
   DailyRewardClock::Settings dailyRewardSettings;
   ShareService::Settings shareSettings;
-  // The ships the roster offers, in the order the character screen shows them.
-  std::vector<ShipSkin> shipSkins;
+  // Gives the ships the roster offers, in the order the character screen shows
+  // them. Only the registry that keeps the services calls it: a reloaded
+  // scene's copy takes nothing.
+  std::vector<ShipSkin> (*makeShipSkins)() = nullptr;
 
   CoinWallet& Coins() { return *Made(coins_); }
   ScoreKeeper& Score() { return *Made(score_); }

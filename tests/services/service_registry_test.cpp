@@ -19,7 +19,7 @@ class Registry : public testing::ServicesFixture {
     registry.coinSettings.initialBalance = 75;
     registry.dailyRewardSettings.MinReward = 10 * builds;
     registry.shareSettings.cacheFolder = folder + "/shots";
-    registry.shipSkins = {{"Needle", nullptr, {}}, {"Barge", nullptr, {}}};
+    registry.makeShipSkins = [] { return std::vector<ShipSkin>{{"Needle", nullptr, {}}, {"Barge", nullptr, {}}}; };
     scene.CreateObject("Game");
   }
 };
