@@ -25,7 +25,7 @@ target_link_libraries(numfall_lb_protocol PRIVATE nlohmann_json::nlohmann_json)
 
 # The desktop's threaded leaderboard client and main() give way to the page's.
 file(GLOB_RECURSE NUMFALL_CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
-list(FILTER NUMFALL_CORE_SOURCES EXCLUDE REGEX "/src/app/main\\.cpp$|/src/services/leaderboard_client\\.cpp$")
+list(FILTER NUMFALL_CORE_SOURCES EXCLUDE REGEX "/src/app/main\\.cpp$|/src/leaderboard/leaderboard_client\\.cpp$")
 list(FILTER NUMFALL_CORE_SOURCES EXCLUDE REGEX "/src/app/web/")
 add_library(numfall_core STATIC ${NUMFALL_CORE_SOURCES})
 target_include_directories(numfall_core PUBLIC src)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "alloc_counter.hpp"
+#include "ads/ad_manager.hpp"
 #include "app/autoplay.hpp"
 #include "first_minute/game_watch.hpp"
 #include "flow/game_manager.hpp"
@@ -58,7 +59,7 @@ bench::GameFigures PlayOne(const Style& style, std::uint32_t seed, bench::Steady
   HeadlessBackend backend(world);
   world.SetAudio(&backend.Audio());
   bench::BootGame(world, *profile);
-  ServiceRegistry::Instance->SetAdFill(0, seed);
+  ServiceRegistry::Instance->Ads().SetAdFill(0, seed);
   Autoplay player(world);
   bench::GameWatch watch;
   InputSample input;

@@ -5,11 +5,13 @@
 #include <cassert>
 #include <utility>
 
+#include "ads/house_ad_network.hpp"
 #include "field/ball_controller.hpp"
 #include "flow/game_manager.hpp"
+#include "platform/scene.hpp"
+#include "platform/scene_object.hpp"
 #include "platform/world.hpp"
 #include "progression/items_manager.hpp"
-#include "services/house_ad_network.hpp"
 #include "services/service_registry.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -19,6 +21,7 @@ void AdManager::OnCreate() {
   assert(ServiceRegistry::Instance && "AdManager: the scene set-up must put it under the ServiceRegistry");
   registry_ = ServiceRegistry::Instance;
   registry_->AttachAds(*this, *this);
+  MakeNetworks();
   BallController::rewardedVideoReady = [this] { return IsRewardedVideoAdReady(); };
 }
 
@@ -30,8 +33,7 @@ void AdManager::OnDestroy() {
 }
 
 void AdManager::OnEnable() {
-  stateChanged_ = Subscription<GameState>(GameManager::GameStateChanged,
-                                          [this](GameState state) { GameManager_GameStateChanged(state); });
+  stateChanged_ = GameManager::SubscribeGameStateChanged<&AdManager::GameManager_GameStateChanged>(*this);
 }
 
 void AdManager::OnDisable() { stateChanged_.Release(); }
@@ -46,23 +48,32 @@ void AdManager::OnStart() {
   Preload();
 }
 
+void AdManager::MakeNetworks() {
+  Scene& scene = Object().GetScene();
+  networkA_ = &scene.CreateObject("AdNetworkA", &Object()).AddComponent<HouseAdNetwork>(HouseAdNetwork::Brand::A);
+  networkB_ = &scene.CreateObject("AdNetworkB", &Object()).AddComponent<HouseAdNetwork>(HouseAdNetwork::Brand::B);
+}
+
+void AdManager::SetAdFill(float fill, std::uint32_t seed) {
+  NetworkA().SetFill(fill, seed);
+  NetworkB().SetFill(fill, seed);
+}
+
 AdNetworkClient& AdManager::Network(RewardedAdType type) const {
-  return type == RewardedAdType::NETWORK_A ? static_cast<AdNetworkClient&>(registry_->AdNetworkA())
-                                           : registry_->AdNetworkB();
+  return type == RewardedAdType::NETWORK_A ? NetworkA() : NetworkB();
 }
 
 AdNetworkClient& AdManager::Network(InterstitialAdType type) const {
-  return type == InterstitialAdType::NETWORK_A ? static_cast<AdNetworkClient&>(registry_->AdNetworkA())
-                                               : registry_->AdNetworkB();
+  return type == InterstitialAdType::NETWORK_A ? NetworkA() : NetworkB();
 }
 
 void AdManager::StartBanner() {
   switch (bannerAdType) {
     case BannerAdType::NETWORK_A:
-      registry_->AdNetworkA().StartBanner(showingBannerAdDelay);
+      NetworkA().StartBanner(showingBannerAdDelay);
       break;
     case BannerAdType::NETWORK_B:
-      registry_->AdNetworkB().StartBanner(showingBannerAdDelay);
+      NetworkB().StartBanner(showingBannerAdDelay);
       break;
     case BannerAdType::NONE:
       break;
@@ -71,7 +82,7 @@ void AdManager::StartBanner() {
 
 // Only network B loads ahead; network A loads when it is asked.
 void AdManager::Preload() {
-  AdNetworkClient& networkB = registry_->AdNetworkB();
+  AdNetworkClient& networkB = NetworkB();
   for (const ShowAdConfig& entry : listShowInterstitialAdConfig) {
     for (InterstitialAdType type : entry.ListInterstitialAdType) {
       if (type == InterstitialAdType::NETWORK_B) networkB.PreloadInterstitial();

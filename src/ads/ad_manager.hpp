@@ -1,24 +1,28 @@
 // AdManager: when interstitials and the banner are shown, whether a rewarded
 // video can be shown, and what a finished one pays, by the game state.
 #pragma once
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "ads/ad_network_client.hpp"
 #include "ads/ad_network_types.hpp"
 #include "ads/show_ad_config.hpp"
 #include "flow/game_state.hpp"
 #include "platform/component.hpp"
 #include "platform/event.hpp"
-#include "services/ad_network_client.hpp"
 
 namespace nf {
 
+class HouseAdNetwork;
 class ServiceRegistry;
 
 // One of the registry's services: it sits on a child of the registry's object,
 // survives loads with it and attaches itself to it when created (a copy that
 // comes with a reloaded scene goes with the registry's copy before that).
+// It makes the two house networks on children of its own object, so that
+// their cards survive loads too and draw above every screen.
 // While it lives, BallController asks it whether a revive can be offered.
 class AdManager : public Component, public RewardedVideoListener {
  public:
@@ -42,6 +46,12 @@ class AdManager : public Component, public RewardedVideoListener {
   // Counts the changes that the interstitial schedule names.
   void GameManager_GameStateChanged(GameState obj);
 
+  // The networks, made when this is created.
+  HouseAdNetwork& NetworkA() const { return Made(networkA_); }
+  HouseAdNetwork& NetworkB() const { return Made(networkB_); }
+  // Both networks' fill: 1 always, 0 never, between the chance per request.
+  void SetAdFill(float fill, std::uint32_t seed);
+
   // Run-time state, for the report and tests.
   const std::vector<int>& ShowAdCounts() const { return listShowAdCount; }
   RewardedAdType ReadyAdType() const { return readyAdType; }
@@ -56,6 +66,11 @@ class AdManager : public Component, public RewardedVideoListener {
   void OnDestroy() override;
 
  private:
+  static HouseAdNetwork& Made(HouseAdNetwork* network) {
+    assert(network && "AdManager: the networks exist only once it is created");
+    return *network;
+  }
+  void MakeNetworks();
   AdNetworkClient& Network(RewardedAdType type) const;
   AdNetworkClient& Network(InterstitialAdType type) const;
   void StartBanner();
@@ -81,6 +96,9 @@ class AdManager : public Component, public RewardedVideoListener {
   std::uint64_t videoSceneLoads_ = 0;
 
   ServiceRegistry* registry_ = nullptr;
+  // Owned by their scene objects, children of this one.
+  HouseAdNetwork* networkA_ = nullptr;
+  HouseAdNetwork* networkB_ = nullptr;
   Subscription<GameState> stateChanged_;
 };
 

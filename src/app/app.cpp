@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "ads/ad_manager.hpp"
+#include "leaderboard/leaderboard_account.hpp"
 #include "platform/backend.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/json_writer.hpp"
@@ -24,7 +26,6 @@
 #include "platform/texture.hpp"
 #include "platform/world.hpp"
 #include "scenes/scene_table.hpp"
-#include "services/leaderboard_account.hpp"
 #include "services/service_registry.hpp"
 
 namespace nf {
@@ -103,7 +104,9 @@ bool AppSession::Start() {
   RegisterScenes(world_);
   world_.LoadSceneNow(FirstSceneName());
   // The house ads' fill, before the first frame asks for an ad.
-  if (ServiceRegistry::Instance) ServiceRegistry::Instance->SetAdFill(options_.adFill, options_.seed);
+  if (ServiceRegistry::Instance && ServiceRegistry::Instance->HasAds()) {
+    ServiceRegistry::Instance->Ads().SetAdFill(options_.adFill, options_.seed);
+  }
 
   started_ = true;
   if (!options_.scriptPath.empty() && !ScriptRunner::Load(options_.scriptPath, script_, &error_)) {

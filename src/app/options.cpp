@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "services/leaderboard_client_http.hpp"
+#include "leaderboard/leaderboard_client_http.hpp"
 
 namespace nf {
 namespace {

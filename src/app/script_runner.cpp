@@ -5,12 +5,12 @@
 #include <chrono>
 
 #include "app/script_file.hpp"
+#include "leaderboard/leaderboard_account.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/texture.hpp"
 #include "platform/ui_rect.hpp"
 #include "platform/ui_system.hpp"
 #include "platform/world.hpp"
-#include "services/leaderboard_account.hpp"
 
 namespace nf {
 namespace {

@@ -31,14 +31,10 @@ void PlayerController::OnDestroy() {
 }
 
 void PlayerController::OnEnable() {
-  gameStateHandler_ = GameManager::GameStateChanged.Add([this](GameState s) { OnGameStateChanged(s); });
-  subscribed_ = true;
+  stateChanged_ = GameManager::SubscribeGameStateChanged<&PlayerController::OnGameStateChanged>(*this);
 }
 
-void PlayerController::OnDisable() {
-  if (subscribed_) GameManager::GameStateChanged.Remove(gameStateHandler_);
-  subscribed_ = false;
-}
+void PlayerController::OnDisable() { stateChanged_.Release(); }
 
 void PlayerController::SetPlayerState(nf::PlayerState state) {
   if (playerState == state) return;

@@ -94,8 +94,7 @@ class PlayerController : public Component {
   void CollectHiddenGuns();
 
   SequenceHandle firing_;
-  Event<GameState>::Id gameStateHandler_ = 0;
-  bool subscribed_ = false;
+  Subscription<GameState> stateChanged_;
 };
 
 }  // namespace nf

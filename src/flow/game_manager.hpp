@@ -44,6 +44,13 @@ class GameManager : public Component {
 
   static inline GameManager* Instance = nullptr;
   static inline Event<nf::GameState> GameStateChanged;
+  // What the ship, the screens and the ads hold while enabled: `Handler`, a
+  // method of the owner's, runs on every change until the subscription goes.
+  // The handler keeps one pointer, so subscribing never allocates.
+  template <auto Handler, typename Owner>
+  static Subscription<nf::GameState> SubscribeGameStateChanged(Owner& owner) {
+    return Subscription<nf::GameState>(GameStateChanged, [&owner](nf::GameState state) { (owner.*Handler)(state); });
+  }
   static inline bool isRestart = false;
   static inline PlayCounts counts;
   // Between tests: a fresh app run.

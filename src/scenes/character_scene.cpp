@@ -8,7 +8,7 @@
 #include "platform/ui_rect.hpp"
 #include "platform/ui_text.hpp"
 #include "scenes/screen_kit.hpp"
-#include "services/character_selection.hpp"
+#include "ui/character_selection.hpp"
 
 namespace nf {
 namespace {

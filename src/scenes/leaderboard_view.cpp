@@ -4,14 +4,14 @@
 
 #include <string>
 
+#include "leaderboard/leaderboard_account.hpp"
+#include "leaderboard/leaderboard_panel.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui_button.hpp"
 #include "platform/ui_image.hpp"
 #include "platform/ui_rect.hpp"
 #include "platform/ui_text.hpp"
 #include "scenes/screen_kit.hpp"
-#include "services/leaderboard_account.hpp"
-#include "services/leaderboard_panel.hpp"
 
 namespace nf {
 namespace {

@@ -16,6 +16,7 @@
 #include "progression/game_prefs.hpp"
 #include "progression/items_manager.hpp"
 #include "scenes/art/art.hpp"
+#include "scenes/art/ship_art.hpp"
 #include "scenes/drag_hint_setup.hpp"
 #include "scenes/field_contacts.hpp"
 #include "scenes/main_ui.hpp"
@@ -92,7 +93,7 @@ void BuildServices(Scene& scene) {
   // Editor defaults of the services package; a copy that comes with a
   // reloaded scene removes itself.
   SceneObject& registry = scene.CreateObject("ServiceRegistry");
-  registry.AddComponent<ServiceRegistry>();
+  registry.AddComponent<ServiceRegistry>().makeShipSkins = MakeShipSkins;
   AddAdManager(registry);
   scene.CreateObject("ItemsManager").AddComponent<ItemsManager>();
 }

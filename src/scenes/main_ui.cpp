@@ -6,11 +6,11 @@
 #include "scenes/main_ui.hpp"
 
 #include "platform/scene.hpp"
-#include "services/coin_reward_panel.hpp"
 #include "scenes/main_ui_kit.hpp"
 #include "scenes/main_ui_parts.hpp"
 #include "scenes/main_ui_pause.hpp"
 #include "scenes/start_screen.hpp"
+#include "ui/coin_reward_panel.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace nf {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/sprite_painter.hpp"
-#include "services/ship_art.hpp"
+#include "scenes/art/ship_art.hpp"
 
 namespace nf::ui_art {
 namespace {

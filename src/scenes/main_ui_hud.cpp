@@ -8,11 +8,11 @@
 #include "platform/ui_rect.hpp"
 #include "platform/ui_text.hpp"
 #include "scenes/art/art.hpp"
-#include "scenes/hud_see_through.hpp"
 #include "scenes/main_ui.hpp"
 #include "scenes/main_ui_art.hpp"
 #include "scenes/main_ui_kit.hpp"
 #include "scenes/main_ui_parts.hpp"
+#include "ui/hud_see_through.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace nf::main_ui {

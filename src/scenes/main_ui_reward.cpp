@@ -11,7 +11,7 @@
 #include "scenes/main_ui_art.hpp"
 #include "scenes/main_ui_kit.hpp"
 #include "scenes/main_ui_parts.hpp"
-#include "services/coin_reward_panel.hpp"
+#include "ui/coin_reward_panel.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace nf::main_ui {

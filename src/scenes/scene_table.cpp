@@ -5,7 +5,11 @@
 #include <string_view>
 
 #include "flow/game_manager.hpp"
+#include "leaderboard/leaderboard_panel.hpp"
+#include "platform/component.hpp"
 #include "platform/json_writer.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/ui_text.hpp"
 #include "platform/world.hpp"
 #include "progression/data_controller.hpp"
 #include "progression/difficultylevel.hpp"
@@ -13,16 +17,12 @@
 #include "progression/items_manager.hpp"
 #include "progression/shop_controller.hpp"
 #include "progression/upgrade_controller.hpp"
-#include "platform/component.hpp"
-#include "platform/scene_object.hpp"
-#include "platform/ui_text.hpp"
-#include "services/coin_reward_panel.hpp"
-#include "services/leaderboard_panel.hpp"
-#include "ui/ui_manager.hpp"
 #include "scenes/character_scene.hpp"
 #include "scenes/main_scene.hpp"
 #include "scenes/upgrade_scene.hpp"
 #include "services/service_registry.hpp"
+#include "ui/coin_reward_panel.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace nf {
 namespace {

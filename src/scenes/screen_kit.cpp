@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ads/house_ad_network.hpp"
 #include "platform/camera.hpp"
 #include "platform/render_system.hpp"
 #include "platform/scene.hpp"
@@ -19,8 +20,8 @@
 #include "platform/world.hpp"
 #include "progression/game_prefs.hpp"
 #include "scenes/art/art.hpp"
+#include "scenes/art/ship_art.hpp"
 #include "scenes/first_show.hpp"
-#include "services/house_ad_network.hpp"
 #include "services/service_registry.hpp"
 
 namespace nf::kit {
@@ -118,7 +119,8 @@ void SkyBackground(Scene& scene) {
 
 void EnsureServices(Scene& scene) {
   GamePrefs::store = &scene.GetWorld().Prefs();
-  if (!ServiceRegistry::Instance) scene.CreateObject("ServiceRegistry").AddComponent<ServiceRegistry>();
+  if (ServiceRegistry::Instance) return;
+  scene.CreateObject("ServiceRegistry").AddComponent<ServiceRegistry>().makeShipSkins = MakeShipSkins;
 }
 
 UIText& Label(Scene& scene, SceneObject& parent, const char* name, std::string text, float fontSize,

@@ -65,15 +65,10 @@ void BulletRecipe(SceneObject& bullet) {
   bullet.AddComponent<BulletController>();
 }
 
-void BallExplosionRecipe(SceneObject& effect) {
+// A burst of particles in the given look, drawn over the field objects.
+void EffectRecipe(SceneObject& effect, void (*look)(ParticleSystem&)) {
   auto& particles = effect.AddComponent<ParticleSystem>();
-  art::SetupBallExplosion(particles);
-  particles.sortingOrder = draw_order::kEffects;
-}
-
-void BulletHitRecipe(SceneObject& effect) {
-  auto& particles = effect.AddComponent<ParticleSystem>();
-  art::SetupBulletHit(particles);
+  look(particles);
   particles.sortingOrder = draw_order::kEffects;
 }
 
@@ -149,8 +144,10 @@ struct TemplateEntry {
 const TemplateEntry kTemplates[] = {
     {"Ball", &GameManager::ballTemplate, BallRecipe},
     {"Bullet", &GameManager::bulletTemplate, BulletRecipe},
-    {"BulletExplode", &GameManager::bulletExplodeTemplate, BulletHitRecipe},
-    {"BallExplodeParticle", &GameManager::ballExplodeParticleTemplate, BallExplosionRecipe},
+    {"BulletExplode", &GameManager::bulletExplodeTemplate,
+     [](SceneObject& o) { EffectRecipe(o, art::SetupBulletHit); }},
+    {"BallExplodeParticle", &GameManager::ballExplodeParticleTemplate,
+     [](SceneObject& o) { EffectRecipe(o, art::SetupBallExplosion); }},
     {"Coin", &GameManager::coinTemplate, CoinRecipe},
     {"MissileItem", &GameManager::missileItemTemplate,
      [](SceneObject& o) { PowerUpRecipe(o, ItemType::MISSILE, art::BadgeKind::Missile); }},

@@ -2,13 +2,14 @@
 #include "services/character_roster.hpp"
 
 #include <cassert>
+#include <utility>
 
 #include "platform/preference_store.hpp"
-#include "services/ship_art.hpp"
 
 namespace nf {
 
-CharacterRoster::CharacterRoster(PreferenceStore& prefs) : prefs_(prefs), skins_(MakeShipSkins()) {}
+CharacterRoster::CharacterRoster(PreferenceStore& prefs, std::vector<ShipSkin> skins)
+    : prefs_(prefs), skins_(std::move(skins)) {}
 
 int CharacterRoster::Selected() const {
   const int stored = prefs_.GetInt(kSelectedKey, 0);

@@ -5,18 +5,9 @@
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/world.hpp"
-#include "services/house_ad_network.hpp"
 #include "services/save_notice.hpp"
 
 namespace nf {
-namespace {
-
-HouseAdNetwork& MakeAdNetwork(SceneObject& registry, const char* name, HouseAdNetwork::Brand brand) {
-  SceneObject& object = registry.GetScene().CreateObject(name, &registry);
-  return object.AddComponent<HouseAdNetwork>(brand);
-}
-
-}  // namespace
 
 void ServiceRegistry::OnCreate() {
   if (Instance) {
@@ -41,11 +32,6 @@ void ServiceRegistry::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-void ServiceRegistry::SetAdFill(float fill, std::uint32_t seed) {
-  AdNetworkA().SetFill(fill, seed);
-  AdNetworkB().SetFill(fill, seed);
-}
-
 void ServiceRegistry::AttachAds(AdManager& ads, RewardedVideoListener& listener) {
   assert(!ads_ && "ServiceRegistry: a second AdManager; only the registry's own child may attach");
   ads_ = &ads;
@@ -68,11 +54,10 @@ void ServiceRegistry::MakeServices() {
   ShareService::Settings share = shareSettings;
   if (share.cacheFolder.empty()) share.cacheFolder = ShareService::CacheFolderBeside(prefs.Path());
   share_ = std::make_unique<ShareService>(world, share);
-  characters_ = std::make_unique<CharacterRoster>(prefs);
-  // Made last, so that their cards lie above anything else under this object.
-  adNetworkA_ = &MakeAdNetwork(Object(), "AdNetworkA", HouseAdNetwork::Brand::A);
-  adNetworkB_ = &MakeAdNetwork(Object(), "AdNetworkB", HouseAdNetwork::Brand::B);
-  // Over the ad cards too: it tells of something the player must know.
+  characters_ = std::make_unique<CharacterRoster>(prefs, makeShipSkins ? makeShipSkins() : std::vector<ShipSkin>{});
+  // Over the ad cards too: it tells of something the player must know. The
+  // scene set-up's AdManager, whose object holds the networks and their cards,
+  // is a child made before this one, so it draws below.
   SceneObject& notice = Object().GetScene().CreateObject("SaveNoticeHolder", &Object());
   notice.SetRunsWhilePaused(true);
   notice.AddComponent<SaveNotice>();

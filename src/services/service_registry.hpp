@@ -2,8 +2,8 @@
 // object that survives scene loads; it owns every service for the whole run.
 #pragma once
 #include <cassert>
-#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/component.hpp"
 #include "services/character_roster.hpp"
@@ -16,7 +16,6 @@
 namespace nf {
 
 class AdManager;
-class HouseAdNetwork;
 class RewardedVideoListener;
 
 class ServiceRegistry : public Component {
@@ -30,6 +29,10 @@ class ServiceRegistry : public Component {
   CoinWallet::Settings coinSettings;
   DailyRewardClock::Settings dailyRewardSettings;
   ShareService::Settings shareSettings;
+  // Gives the ships the roster offers, in the order the character screen shows
+  // them. Only the registry that keeps the services calls it: a reloaded
+  // scene's copy takes nothing.
+  std::vector<ShipSkin> (*makeShipSkins)() = nullptr;
 
   CoinWallet& Coins() { return *Made(coins_); }
   ScoreKeeper& Score() { return *Made(score_); }
@@ -37,13 +40,6 @@ class ServiceRegistry : public Component {
   SoundPlayer& Sound() { return *Made(sound_); }
   ShareService& Share() { return *Made(share_); }
   CharacterRoster& Characters() { return *Made(characters_); }
-
-  // The two house ad networks, each on a child of this object, so that their
-  // cards survive loads and draw above every screen.
-  HouseAdNetwork& AdNetworkA() { return Network(adNetworkA_); }
-  HouseAdNetwork& AdNetworkB() { return Network(adNetworkB_); }
-  // Both networks' fill: 1 always, 0 never, between the chance per request.
-  void SetAdFill(float fill, std::uint32_t seed);
 
   // The game's ad orchestration. It reads the game's state and pays its
   // rewards, so it lives with the game (src/ads/) and the registry cannot
@@ -69,10 +65,6 @@ class ServiceRegistry : public Component {
     assert(service && "ServiceRegistry: services exist only on the registry that took Instance");
     return service;
   }
-  static HouseAdNetwork& Network(HouseAdNetwork* network) {
-    assert(network && "ServiceRegistry: services exist only on the registry that took Instance");
-    return *network;
-  }
   void MakeServices();
 
   std::unique_ptr<CoinWallet> coins_;
@@ -81,9 +73,7 @@ class ServiceRegistry : public Component {
   std::unique_ptr<SoundPlayer> sound_;
   std::unique_ptr<ShareService> share_;
   std::unique_ptr<CharacterRoster> characters_;
-  // Owned by their scene objects, children of this one.
-  HouseAdNetwork* adNetworkA_ = nullptr;
-  HouseAdNetwork* adNetworkB_ = nullptr;
+  // Owned by its scene object, a child of this one.
   AdManager* ads_ = nullptr;
   RewardedVideoListener* adListener_ = nullptr;
 };

@@ -18,8 +18,8 @@
 #include "platform/ui_text.hpp"
 #include "platform/world.hpp"
 #include "progression/items_manager.hpp"
-#include "services/coin_reward_panel.hpp"
 #include "services/service_registry.hpp"
+#include "ui/coin_reward_panel.hpp"
 #include "ui/toast.hpp"
 
 namespace nf {
@@ -83,8 +83,7 @@ void UIManager::OnDestroy() {
 }
 
 void UIManager::OnEnable() {
-  stateChanged_ = Subscription<GameState>(GameManager::GameStateChanged,
-                                          [this](GameState state) { GameManager_GameStateChanged(state); });
+  stateChanged_ = GameManager::SubscribeGameStateChanged<&UIManager::GameManager_GameStateChanged>(*this);
 }
 
 void UIManager::OnDisable() { stateChanged_.Release(); }

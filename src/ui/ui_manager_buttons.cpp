@@ -8,8 +8,8 @@
 #include "platform/scene_object.hpp"
 #include "platform/ui_rect.hpp"
 #include "platform/world.hpp"
-#include "services/coin_reward_panel.hpp"
 #include "services/service_registry.hpp"
+#include "ui/coin_reward_panel.hpp"
 #include "ui/toast.hpp"
 #include "ui/ui_manager.hpp"
 

@@ -1,8 +1,8 @@
 // Where UIManager reaches the rewarded videos and the leaderboard view: the
 // one place that knows how those services are got at.
 #include "ads/ad_manager.hpp"
+#include "leaderboard/leaderboard_panel.hpp"
 #include "platform/scene_object.hpp"
-#include "services/leaderboard_panel.hpp"
 #include "services/service_registry.hpp"
 #include "ui/ui_manager.hpp"
 

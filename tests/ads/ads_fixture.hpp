@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "ads/ad_manager.hpp"
+#include "ads/house_ad_network.hpp"
 #include "game_fixture.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui_rect.hpp"
 #include "platform/ui_system.hpp"
-#include "services/house_ad_network.hpp"
 #include "services/service_registry.hpp"
 
 namespace nf::testing {
@@ -38,9 +38,9 @@ class AdsTouch : public Base {
 
   void StepSeconds(float seconds) { this->Step(static_cast<int>(seconds * 60 + 0.5f)); }
 
-  HouseAdNetwork& NetworkA() { return ServiceRegistry::Instance->AdNetworkA(); }
-  HouseAdNetwork& NetworkB() { return ServiceRegistry::Instance->AdNetworkB(); }
-  void SetFill(float fill) { ServiceRegistry::Instance->SetAdFill(fill, 11); }
+  HouseAdNetwork& NetworkA() { return ServiceRegistry::Instance->Ads().NetworkA(); }
+  HouseAdNetwork& NetworkB() { return ServiceRegistry::Instance->Ads().NetworkB(); }
+  void SetFill(float fill) { ServiceRegistry::Instance->Ads().SetAdFill(fill, 11); }
 };
 
 // The real main scene with its AdManager (the scene set-up's values).

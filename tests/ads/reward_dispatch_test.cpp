@@ -6,7 +6,7 @@
 #include "ads_fixture.hpp"
 #include "field/field_fixture.hpp"
 #include "scenes/main_ui.hpp"
-#include "services/coin_reward_panel.hpp"
+#include "ui/coin_reward_panel.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace nf {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/options.hpp"
-#include "services/leaderboard_client.hpp"
-#include "services/leaderboard_server.hpp"
+#include "leaderboard/leaderboard_client.hpp"
+#include "leaderboard/leaderboard_server.hpp"
 
 namespace nf {
 namespace {

@@ -10,7 +10,7 @@
 #include "scenes/character_scene.hpp"
 #include "scenes/main_scene.hpp"
 #include "scenes/screens_fixture.hpp"
-#include "services/character_selection.hpp"
+#include "ui/character_selection.hpp"
 
 namespace nf::testing {
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/ad_manager.hpp"
 #include "platform/ui_button.hpp"
 #include "platform/ui_image.hpp"
 #include "platform/ui_raw_image.hpp"
@@ -47,13 +48,13 @@ class MainScreensLayoutTest : public ScreensFixture {
   ScreenRect RectOf(const SceneObject& object) { return object.GetComponent<UIRect>()->ScreenRectPx(); }
 
   void ShowBanner() {
-    ServiceRegistry::Instance->SetAdFill(1, 1);
+    ServiceRegistry::Instance->Ads().SetAdFill(1, 1);
     for (int i = 0; i < 1200 && !world->Ui().FindByName("AdBanner"); ++i) Step(1);
     ASSERT_NE(world->Ui().FindByName("AdBanner"), nullptr) << "the banner never came up";
   }
 
   void LoseAGame(bool videoReady) {
-    ServiceRegistry::Instance->SetAdFill(videoReady ? 1.0f : 0.0f, 1);
+    ServiceRegistry::Instance->Ads().SetAdFill(videoReady ? 1.0f : 0.0f, 1);
     GameManager::Instance->PlayingGame();
     GameManager::Instance->GameOver();
     Step(32);

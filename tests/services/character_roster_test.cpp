@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "scenes/art/ship_art.hpp"
 #include "services_fixture.hpp"
 
 namespace nf {
@@ -46,7 +47,7 @@ Vec2 LocalPoint(const Sprite& s, int x, int y) {
 }
 
 TEST_F(Roster, OffersAtLeastFourDistinctShips) {
-  CharacterRoster roster(*prefs);
+  CharacterRoster roster(*prefs, MakeShipSkins());
   const auto& skins = roster.Skins();
   ASSERT_GE(skins.size(), 4u);
   std::set<std::string> names;
@@ -66,7 +67,7 @@ TEST_F(Roster, OffersAtLeastFourDistinctShips) {
 }
 
 TEST_F(Roster, OutlinesAreConvexPhysicsPolygonsThatMatchTheDrawnShip) {
-  CharacterRoster roster(*prefs);
+  CharacterRoster roster(*prefs, MakeShipSkins());
   for (const ShipSkin& skin : roster.Skins()) {
     const std::vector<Vec2>& outline = skin.outline;
     ASSERT_GE(outline.size(), 3u) << skin.name;
@@ -92,14 +93,14 @@ TEST_F(Roster, OutlinesAreConvexPhysicsPolygonsThatMatchTheDrawnShip) {
 
 TEST_F(Roster, SelectionIsStoredAndAnUnknownStoredIndexReadsAsTheFirstShip) {
   {
-    CharacterRoster roster(*prefs);
+    CharacterRoster roster(*prefs, MakeShipSkins());
     EXPECT_EQ(roster.Selected(), 0) << "nothing stored";
     roster.Select(2);
     EXPECT_EQ(roster.Selected(), 2);
     EXPECT_EQ(&roster.SelectedSkin(), &roster.Skins()[2]);
   }
   ReopenPrefs();
-  CharacterRoster roster(*prefs);
+  CharacterRoster roster(*prefs, MakeShipSkins());
   EXPECT_EQ(roster.Selected(), 2);
   const int count = static_cast<int>(roster.Skins().size());
   for (const int stored : {count, count + 7, -1, -2147483647 - 1}) {

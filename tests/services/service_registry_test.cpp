@@ -19,6 +19,7 @@ class Registry : public testing::ServicesFixture {
     registry.coinSettings.initialBalance = 75;
     registry.dailyRewardSettings.MinReward = 10 * builds;
     registry.shareSettings.cacheFolder = folder + "/shots";
+    registry.makeShipSkins = [] { return std::vector<ShipSkin>{{"Needle", nullptr, {}}, {"Barge", nullptr, {}}}; };
     scene.CreateObject("Game");
   }
 };
@@ -50,7 +51,8 @@ TEST_F(Registry, HandsTheRecipesSettingsToTheServicesItMakes) {
   ServiceRegistry& registry = *ServiceRegistry::Instance;
   EXPECT_EQ(registry.Coins().Balance(), 75);
   EXPECT_EQ(registry.DailyReward().settings.MinReward, 10);
-  EXPECT_GE(registry.Characters().Skins().size(), 4u);
+  ASSERT_EQ(registry.Characters().Skins().size(), 2u);
+  EXPECT_EQ(registry.Characters().Skins()[1].name, "Barge");
   EXPECT_EQ(registry.Sound().Clip(SoundCue::Tick).name, "Tick");
   EXPECT_EQ(registry.Share().ScreenshotPath(), registry.shareSettings.cacheFolder + "/Screenshot.png");
 }

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "field/boost_up_controller.hpp"
+#include "leaderboard/leaderboard_panel.hpp"
 #include "platform/camera.hpp"
 #include "platform/ui_button.hpp"
 #include "platform/ui_text.hpp"
-#include "services/leaderboard_panel.hpp"
 #include "ui/ui_fixture.hpp"
 
 namespace nf::testing {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
+#include "ads/house_ad_network.hpp"
 #include "platform/ui_text.hpp"
 #include "scenes/main_ui.hpp"
-#include "services/house_ad_network.hpp"
 #include "ui/toast.hpp"
 #include "ui/ui_fixture.hpp"
 
@@ -41,7 +41,7 @@ TEST_F(FeedbackTest, APaidFreeWeaponVideoShowsTheToastAndAPickedUpWeaponDoesNot)
   };
   SetAdFill(1);
   ReachGameOverScreen();
-  const float video = ServiceRegistry::Instance->AdNetworkA().settings.rewardedVideoLength;
+  const float video = ServiceRegistry::Instance->Ads().NetworkA().settings.rewardedVideoLength;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     Tap(c.button);

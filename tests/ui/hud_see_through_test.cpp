@@ -6,8 +6,8 @@
 #include "platform/camera.hpp"
 #include "platform/ui_image.hpp"
 #include "platform/ui_text.hpp"
-#include "scenes/hud_see_through.hpp"
 #include "scenes/main_ui.hpp"
+#include "ui/hud_see_through.hpp"
 #include "ui/ui_fixture.hpp"
 
 namespace nf::testing {

@@ -3,13 +3,13 @@
 // panel's sound switch and QUIT; a rewarded video card pauses the game too.
 #include <vector>
 
+#include "ads/house_ad_network.hpp"
 #include "app/autoplay.hpp"
 #include "field/ball_controller.hpp"
 #include "field/player_controller.hpp"
 #include "platform/ui_image.hpp"
 #include "scenes/main_ui.hpp"
 #include "scenes/main_ui_pause.hpp"
-#include "services/house_ad_network.hpp"
 #include "services/sound_player.hpp"
 #include "ui_fixture.hpp"
 
@@ -256,7 +256,7 @@ TEST_F(Pausing, TheBuiltInPlayerResumesAGamePausedUnderIt) {
 TEST_F(Pausing, AVideoCardOverAGameHoldsItStillWhileTheCardRunsOn) {
   SetAdFill(1);
   PlayAWhile();
-  ServiceRegistry::Instance->AdNetworkA().PlayRewardedVideo(0);
+  ServiceRegistry::Instance->Ads().NetworkA().PlayRewardedVideo(0);
   Step(1);
   ASSERT_TRUE(Shown("RewardedVideoAd"));
   Step(1);  // shown in a sequence step: the pause counts from the next frame
@@ -282,7 +282,7 @@ TEST_F(Pausing, AVideoCardOverAGameHoldsItStillWhileTheCardRunsOn) {
 
   // The player leaves during the next video: once it is closed, the game
   // waits on the pause panel rather than playing on unwatched.
-  ServiceRegistry::Instance->AdNetworkA().PlayRewardedVideo(0);
+  ServiceRegistry::Instance->Ads().NetworkA().PlayRewardedVideo(0);
   Step(2);
   Press(&InputSample::focusLost);
   Tap("AdCloseButton");

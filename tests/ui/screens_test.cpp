@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "leaderboard/leaderboard_panel.hpp"
 #include "platform/texture.hpp"
 #include "platform/ui_button.hpp"
 #include "platform/ui_image.hpp"
 #include "platform/ui_raw_image.hpp"
 #include "platform/ui_text.hpp"
-#include "services/leaderboard_panel.hpp"
 #include "ui/ui_fixture.hpp"
 
 namespace nf::testing {

@@ -5,11 +5,12 @@
 
 #include <string>
 
+#include "ads/ad_manager.hpp"
 #include "game_fixture.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/ui_rect.hpp"
 #include "platform/ui_system.hpp"
-#include "services/coin_reward_panel.hpp"
+#include "ui/coin_reward_panel.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace nf::testing {
@@ -60,7 +61,7 @@ class UiFixture : public GameFixture {
     Step(31);
   }
 
-  void SetAdFill(float fill) { ServiceRegistry::Instance->SetAdFill(fill, 1); }
+  void SetAdFill(float fill) { ServiceRegistry::Instance->Ads().SetAdFill(fill, 1); }
 
   std::vector<std::string> openedUrls;
   int shares = 0;

@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
+#include "ads/ad_network_client.hpp"
 #include "platform/pause_hold.hpp"
 #include "platform/sequence.hpp"
-#include "services/ad_network_client.hpp"
 
 namespace nf {
 

@@ -2,7 +2,7 @@
 // typed and sent, the board in order with the own row marked, the
 // no-connection view, a best score beaten offline that reaches the server
 // once it is back, and frames that keep running while the server hangs.
-#include "services/leaderboard_panel.hpp"
+#include "leaderboard/leaderboard_panel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "leaderboard/leaderboard_account.hpp"
 #include "leaderboard_server.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
@@ -21,9 +22,8 @@
 #include "protocol/error_code.hpp"
 #include "scenes/leaderboard_view.hpp"
 #include "scenes/screen_kit.hpp"
-#include "services/leaderboard_account.hpp"
 #include "services/service_registry.hpp"
-#include "services_fixture.hpp"
+#include "services/services_fixture.hpp"
 
 namespace nf {
 namespace {

@@ -1,7 +1,7 @@
 // The HUD's fade over balls: each frame, every part's screen rect against the
 // live balls' drawn bounds; alpha eases towards faded or clear. Reads the
 // ball pool and the camera only; the HUD's layout never moves.
-#include "scenes/hud_see_through.hpp"
+#include "ui/hud_see_through.hpp"
 
 #include <algorithm>
 

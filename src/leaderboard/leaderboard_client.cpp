@@ -1,6 +1,6 @@
 // The desktop leaderboard client: a worker thread with a request queue and a
 // result queue; a self-pipe lets the destructor cut a slow request short.
-#include "services/leaderboard_client.hpp"
+#include "leaderboard/leaderboard_client.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

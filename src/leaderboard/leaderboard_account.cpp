@@ -1,6 +1,6 @@
 // The leaderboard account: saving a registration, owing and paying the best
 // score, and handing every result on to whoever listens (the panel).
-#include "services/leaderboard_account.hpp"
+#include "leaderboard/leaderboard_account.hpp"
 
 #include <algorithm>
 

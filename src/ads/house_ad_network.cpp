@@ -1,6 +1,6 @@
 // The house network's behaviour: fill by request, loading, the banner, and the
 // shows of the two cards with the rewarded video's one report.
-#include "services/house_ad_network.hpp"
+#include "ads/house_ad_network.hpp"
 
 #include "platform/scene_object.hpp"
 #include "platform/ui_button.hpp"

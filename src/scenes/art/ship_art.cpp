@@ -1,6 +1,6 @@
 // Each ship is drawn in world units around its centre (y up) and mapped to
 // the sprite's pixels, so the outline and the drawing share one frame.
-#include "services/ship_art.hpp"
+#include "scenes/art/ship_art.hpp"
 
 #include <array>
 #include <cmath>

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "leaderboard/leaderboard_client.hpp"
+#include "leaderboard/player_leaderboard_data.hpp"
 #include "platform/component.hpp"
 #include "platform/event.hpp"
-#include "services/leaderboard_client.hpp"
-#include "ui/player_leaderboard_data.hpp"
 
 namespace nf {
 

@@ -1,6 +1,6 @@
 // The HTTP/1.1 exchange: a non-blocking socket driven by poll() against one
 // deadline per phase, so no call here can outlast the limits it is given.
-#include "services/leaderboard_client_http.hpp"
+#include "leaderboard/leaderboard_client_http.hpp"
 
 #include <fcntl.h>
 #include <netdb.h>

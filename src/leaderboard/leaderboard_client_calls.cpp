@@ -3,10 +3,10 @@
 // that a blocking client and an asynchronous one run the same steps.
 #include <string>
 
+#include "leaderboard/leaderboard_client.hpp"
+#include "leaderboard/leaderboard_client_http.hpp"
 #include "protocol/endpoints.hpp"
 #include "protocol/messages.hpp"
-#include "services/leaderboard_client.hpp"
-#include "services/leaderboard_client_http.hpp"
 
 namespace nf {
 namespace {

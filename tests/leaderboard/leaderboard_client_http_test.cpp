@@ -1,7 +1,7 @@
 // The leaderboard client's HTTP exchange against canned peers: how replies
 // that arrive in pieces, chunked, cut short or not at all are read, and how
 // addresses are parsed.
-#include "services/leaderboard_client_http.hpp"
+#include "leaderboard/leaderboard_client_http.hpp"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>

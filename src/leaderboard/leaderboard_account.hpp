@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "leaderboard/leaderboard_client.hpp"
 #include "platform/component.hpp"
 #include "platform/event.hpp"
-#include "services/leaderboard_client.hpp"
 
 namespace nf {
 

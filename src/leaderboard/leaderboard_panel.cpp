@@ -1,17 +1,17 @@
 // The leaderboard panel's views and the answers that move it between them.
-#include "services/leaderboard_panel.hpp"
+#include "leaderboard/leaderboard_panel.hpp"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
+#include "leaderboard/leaderboard_account.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/ui_button.hpp"
 #include "platform/ui_image.hpp"
 #include "platform/ui_text.hpp"
 #include "platform/world.hpp"
 #include "protocol/player_name.hpp"
-#include "services/leaderboard_account.hpp"
 
 namespace nf {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "services/leaderboard_client.hpp"
-#include "services/leaderboard_client_http.hpp"
+#include "leaderboard/leaderboard_client.hpp"
+#include "leaderboard/leaderboard_client_http.hpp"
 
 namespace nf {
 namespace {

@@ -1,6 +1,6 @@
 // The coin reward's schedule and its show: coins credited on a fixed pace,
 // coin images flying along curved paths, the sunburst spun by frame swaps.
-#include "services/coin_reward_panel.hpp"
+#include "ui/coin_reward_panel.hpp"
 
 #include <charconv>
 

@@ -1,7 +1,7 @@
 // The asynchronous leaderboard client against a real server on a loopback
 // port: each call as the protocol defines it, the server's refusals as the
 // game sees them, result order, and a close that never waits on the network.
-#include "services/leaderboard_client.hpp"
+#include "leaderboard/leaderboard_client.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,6 +1,6 @@
 // The character cards: made from the roster when the screen starts, marked
 // after the stored choice every frame.
-#include "services/character_selection.hpp"
+#include "ui/character_selection.hpp"
 
 #include <cassert>
 #include <cctype>

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/house_ad_network.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/sprite_painter.hpp"
@@ -12,7 +13,6 @@
 #include "platform/ui_image.hpp"
 #include "platform/ui_rect.hpp"
 #include "platform/ui_text.hpp"
-#include "services/house_ad_network.hpp"
 
 namespace nf {
 namespace {
