@@ -58,6 +58,9 @@ struct GlyphSet {
   std::array<std::int8_t, (kLast - kFirst + 1) * (kLast - kFirst + 1)> kerning;
   std::uint64_t lastUse = 0;
   bool used = false;
+  // The digits and their pairs are still to be made (PrepareDigits): a set is
+  // first asked for in a frame that needs only the characters it draws.
+  bool digitsPending = false;
 };
 
 class TextCache {
@@ -107,6 +110,14 @@ class TextCache {
   // of `maxPixelSize`, with an outline of `outlineShare` of the size: all a
   // label that shrinks from there draws from, so none is made in play.
   void PrepareSteps(float maxPixelSize, float outlineShare);
+  // One step of PrepareSteps, from the smallest (kFirstSizeStep): the set of
+  // size step `step`. Gives the step after it, or 0 once `step` was the last.
+  static constexpr int kFirstSizeStep = 4;
+  int PrepareStep(int step, float maxPixelSize, float outlineShare);
+  // Makes the digits and digit pairs of one set that still lacks them; false
+  // when none does. A score passing 7, 70 or 700 for the first time would
+  // otherwise rasterise, and allocate, in the middle of play.
+  bool PrepareDigits();
 
   // For a software DrawContext: labels and glyphs keep premultiplied pixels
   // to be drawn from, and glyphs make no textures. Switching drops the cache.
@@ -147,6 +158,7 @@ class TextCache {
   void Release(Entry& entry);
   bool RasteriseGlyph(const GlyphSet& set, char c, Glyph& glyph);
   void ReleaseGlyphs(GlyphSet& set);
+  void MakeDigits(GlyphSet& set);
   void KeepSurface(SDL_Surface* surface, SoftImage& into);
 
   SDL_Renderer* renderer_;
