@@ -23,6 +23,7 @@
 #include "platform/text_cache.hpp"
 #include "platform/texture.hpp"
 #include "platform/world.hpp"
+#include "scenes/art_ahead.hpp"
 #include "scenes/scene_table.hpp"
 #include "services/leaderboard_account.hpp"
 #include "services/service_registry.hpp"
@@ -73,7 +74,11 @@ bool SetSignalHint() { return SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1") == S
 }  // namespace
 
 AppSession::AppSession(const Options& options, FrameStats::AllocationCounter allocations)
-    : options_(options), signalHintSet_(SetSignalHint()), stats_(allocations), world_(options.seed) {}
+    : options_(options),
+      signalHintSet_(SetSignalHint()),
+      artAhead_(PaintArtAhead()),
+      stats_(allocations),
+      world_(options.seed) {}
 
 bool AppSession::Failed(const std::string& message) {
   status_ = Fail(message);
