@@ -41,12 +41,13 @@ std::unique_ptr<Backend> OpenBackend(World& world, const Options& options, std::
   return SdlBackend::Open(world, error, {options.vsync});
 }
 
-bool SaveScreenshot(World& world, const std::string& path, std::string* error) {
+bool SaveScreenshot(World& world, FrameStats& stats, const std::string& path, std::string* error) {
   Texture2D shot(world.screen.width, world.screen.height);
   if (!world.ReadScreen(shot)) {
     error->assign("no frame was drawn");
     return false;
   }
+  stats.FirstFrameDrawn();
   return shot.SavePng(path, error);
 }
 
@@ -131,6 +132,7 @@ bool AppSession::Frame() {
   world_.RunFrame(sample_, backend_->FrameDelta());
   backend_->EndFrame(world_);
   stats_.EndFrame();
+  if (world_.DrewThisFrame()) stats_.FirstFrameDrawn();
   ++frames_;
   return Continues();
 }
@@ -147,7 +149,7 @@ bool AppSession::Continues() {
 
 int AppSession::Finish() {
   if (!started_) return status_;
-  if (std::string reason; !options_.screenshotPath.empty() && !SaveScreenshot(world_, options_.screenshotPath, &reason)) {
+  if (std::string reason; !options_.screenshotPath.empty() && !SaveScreenshot(world_, stats_, options_.screenshotPath, &reason)) {
     status_ = std::max(status_, Fail("could not save the screenshot to " + options_.screenshotPath + ": " + reason));
   }
   if (!options_.reportPath.empty() && !WriteReport(world_, options_, frames_)) {
