@@ -115,6 +115,7 @@ bool RenderSystem::PrepareOnePiece(DrawContext& ctx) {
 
 void RenderSystem::DrawFrame(DrawContext& ctx) {
   if (framesDrawn_ > 0) PrepareAhead(ctx);
+  ctx.Text().DeferDigits(framesDrawn_ == 0);
   const Camera* camera = world_.MainCamera();
   const Vec2 savedOffset = ctx.Offset();
   ctx.SetOffset({});
@@ -126,6 +127,7 @@ void RenderSystem::DrawFrame(DrawContext& ctx) {
   }
   if (drawUi) drawUi(ctx);
   ctx.SetOffset(savedOffset);
+  ctx.Text().DeferDigits(false);
   ++framesDrawn_;
 }
 

@@ -349,6 +349,7 @@ GlyphSet* TextCache::GlyphsAt(int pixelSize, int outline) {
   victim->lastUse = clock_;
   victim->used = true;
   victim->digitsPending = true;
+  if (!deferDigits_) MakeDigits(*victim);
   return victim;
 }
 

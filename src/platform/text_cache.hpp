@@ -118,6 +118,10 @@ class TextCache {
   // when none does. A score passing 7, 70 or 700 for the first time would
   // otherwise rasterise, and allocate, in the middle of play.
   bool PrepareDigits();
+  // While set, a new set leaves its digits for PrepareDigits: the first frame,
+  // which start-up waits for, makes only what it draws. Otherwise a new set
+  // makes them at once, in a frame that is not yet play.
+  void DeferDigits(bool defer) { deferDigits_ = defer; }
 
   // For a software DrawContext: labels and glyphs keep premultiplied pixels
   // to be drawn from, and glyphs make no textures. Switching drops the cache.
@@ -175,6 +179,7 @@ class TextCache {
   std::uint64_t clock_ = 0;
   std::uint64_t rasterisations_ = 0;
   bool keepPixels_ = false;
+  bool deferDigits_ = false;
 };
 
 }  // namespace nf

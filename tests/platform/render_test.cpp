@@ -998,14 +998,17 @@ TEST_F(TextDrawTest, GlyphSetsComeInSizeStepsWithTexturesOrPixels) {
     EXPECT_LE(static_cast<float>(step), std::max(size * 1.1f + 1, 4.0f)) << "never blurred much by scaling down";
   }
   TextCache cache(target->Context().Renderer(), target->Text().FontPath(), 4);
+  cache.DeferDigits(true);  // as in the first frame
   GlyphSet* set = cache.Glyphs(23.2f, 23.2f * 0.12f);
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(cache.Glyphs(23.9f, 23.9f * 0.12f), set) << "one step, one set";
   EXPECT_NE(cache.Glyphs(40, 4.8f), set);
-  EXPECT_TRUE(set->digitsPending) << "a set's first frame makes only the characters it draws";
+  EXPECT_TRUE(set->digitsPending) << "the first frame makes only the characters it draws";
   while (cache.PrepareDigits()) {
   }
   EXPECT_FALSE(set->digitsPending);
+  cache.DeferDigits(false);
+  EXPECT_FALSE(cache.Glyphs(31, 3)->digitsPending) << "later, a set comes with its digits";
   const std::uint64_t before = cache.Rasterisations();
   const Glyph* four = cache.GlyphOf(*set, '4');
   ASSERT_NE(four, nullptr);
