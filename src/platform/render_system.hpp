@@ -75,7 +75,7 @@ class RenderSystem {
   std::uint64_t FramesDrawn() const { return framesDrawn_; }
 
   // World labels that will be drawn at up to `maxPixelSize` with outlines of
-  // `outlineShare`: their glyphs are made ready ahead (TextCache::PrepareSteps),
+  // `outlineShare`: their glyphs are made ready ahead (TextCache::PrepareStep),
   // before play rather than at a first size in it.
   void PrepareScaledText(float maxPixelSize, float outlineShare);
   // A sprite that will be drawn: its drawn form is made ahead

@@ -279,10 +279,6 @@ int TextCache::SizeStep(float pixelSize) {
   return std::min(step, kMaxPixelSize);
 }
 
-void TextCache::PrepareSteps(float maxPixelSize, float outlineShare) {
-  for (int step = kFirstSizeStep; step != 0;) step = PrepareStep(step, maxPixelSize, outlineShare);
-}
-
 int TextCache::PrepareStep(int step, float maxPixelSize, float outlineShare) {
   if (!HasFont() || !(maxPixelSize > 0) || step > SizeStep(maxPixelSize)) return 0;
   const float size = static_cast<float>(step);

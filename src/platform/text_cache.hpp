@@ -106,12 +106,10 @@ class TextCache {
   static bool HasGlyphsFor(std::string_view text);
   // The size step a label of `pixelSize` is drawn from.
   static int SizeStep(float pixelSize);
-  // Makes ready, digits included, the sets of every size step up to the one
-  // of `maxPixelSize`, with an outline of `outlineShare` of the size: all a
-  // label that shrinks from there draws from, so none is made in play.
-  void PrepareSteps(float maxPixelSize, float outlineShare);
-  // One step of PrepareSteps, from the smallest (kFirstSizeStep): the set of
-  // size step `step`. Gives the step after it, or 0 once `step` was the last.
+  // Makes ready, digits included, the set of size step `step` for labels that
+  // shrink from `maxPixelSize`, with an outline of `outlineShare` of the size.
+  // Called from kFirstSizeStep on with each step it gives back (0 after the
+  // last), it makes every set such a label draws from, so none is made in play.
   static constexpr int kFirstSizeStep = 4;
   int PrepareStep(int step, float maxPixelSize, float outlineShare);
   // Makes the digits and digit pairs of one set that still lacks them; false

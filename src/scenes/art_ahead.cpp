@@ -6,6 +6,7 @@
 #include "scenes/main_ui_art.hpp"
 
 namespace nf {
+#if !defined(__EMSCRIPTEN__)
 namespace {
 
 void PaintFromTheEnd() {
@@ -23,6 +24,7 @@ void PaintFromTheEnd() {
 }
 
 }  // namespace
+#endif
 
 std::future<void> PaintArtAhead() {
 #if defined(__EMSCRIPTEN__)
