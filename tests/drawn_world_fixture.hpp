@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/headless/offscreen_target.hpp"
+#include "platform/render_system.hpp"
 #include "platform/texture.hpp"
 #include "world_fixture.hpp"
 
@@ -21,6 +22,12 @@ class DrawnWorldFixture : public WorldFixture {
     target = std::make_unique<OffscreenTarget>(*world);
     ASSERT_TRUE(target->Ok()) << target->Error();
     world->SetFrameTarget(target.get());
+  }
+  // Everything asked for ahead made ready, as the frames after the first
+  // drawn one make it, a slice each.
+  void PrepareAhead() {
+    while (world->Render().PrepareAhead(target->Context())) {
+    }
   }
   // The world goes first: its components may still reach the target.
   void TearDown() override {

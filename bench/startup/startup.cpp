@@ -1,8 +1,12 @@
 // Start-up, measured as a player meets it: the whole game process from its
-// start to its first drawn frame (saved as a screenshot, then the process
-// ends), headless, and in a window where a display exists. Every run gets a
-// fresh data folder, as a first start does. Prints one JSON object on one
-// line, last: the median of the runs, in milliseconds.
+// start to its first drawn frame, headless, and in a window where a display
+// exists. The frame is saved as a screenshot (a headless run draws only when
+// something reads its screen) and the process ends; the game's frame
+// statistics say when on the steady clock the frame was drawn, so the
+// screenshot's encoding and the way out are not counted in the start-up, but
+// shown apart, as the whole process's time. Every run gets a fresh data
+// folder, as a first start does. Prints one JSON object on one line, last:
+// the medians of the runs, in milliseconds.
 //
 //   numfall_startup [NUMFALL_BINARY]
 #include <fcntl.h>
@@ -15,9 +19,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "platform/file_io.hpp"
 #include "platform/json_writer.hpp"
 #include "scenario/scenario.hpp"
 
@@ -30,11 +36,34 @@ constexpr int kRuns = 15;
 // Not counted: the first run pays for the disk cache and the dynamic loader.
 constexpr int kWarmUpRuns = 2;
 
-// One whole run of the game, in milliseconds; nothing if it failed.
-std::optional<double> TimeOneRun(const std::string& binary, bool headless, const std::filesystem::path& folder) {
+struct RunTimes {
+  double firstFrameMs;  // the process's start to its first drawn frame
+  double wholeMs;       // to its end
+};
+
+// The steady clock's time of the first drawn frame, as the game's frame
+// statistics give it; nothing if they do not.
+std::optional<double> FirstDrawnClockMs(const std::filesystem::path& statsFile) {
+  const std::optional<std::vector<std::uint8_t>> bytes = ReadAllBytes(statsFile.string());
+  if (!bytes) return std::nullopt;
+  const std::string text(bytes->begin(), bytes->end());
+  constexpr std::string_view kField = "\"first_drawn_clock_us\":";
+  const std::size_t at = text.find(kField);
+  if (at == std::string::npos) return std::nullopt;
+  return static_cast<double>(std::strtoll(text.c_str() + at + kField.size(), nullptr, 10)) / 1000.0;
+}
+
+double MsOnSteadyClock(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count();
+}
+
+// One whole run of the game; nothing if it failed.
+std::optional<RunTimes> TimeOneRun(const std::string& binary, bool headless, const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
   const std::string dataDir = folder.string(), shot = (folder / "first-frame.png").string();
-  std::vector<std::string> args = {binary, "--frames", "1", "--screenshot", shot, "--data-dir", dataDir};
+  const std::filesystem::path statsFile = folder / "frame-stats.json";
+  std::vector<std::string> args = {binary,    "--frames",  "1", "--screenshot", shot, "--data-dir", dataDir,
+                                   "--frame-stats", statsFile.string()};
   if (headless) args.insert(args.begin() + 1, "--headless");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -54,18 +83,22 @@ std::optional<double> TimeOneRun(const std::string& binary, bool headless, const
   if (waitpid(pid, &status, 0) != pid) return std::nullopt;
   const auto t1 = std::chrono::steady_clock::now();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !std::filesystem::exists(shot)) return std::nullopt;
-  return std::chrono::duration<double, std::milli>(t1 - t0).count();
+  const std::optional<double> drawn = FirstDrawnClockMs(statsFile);
+  if (!drawn) return std::nullopt;
+  return RunTimes{*drawn - MsOnSteadyClock(t0), std::chrono::duration<double, std::milli>(t1 - t0).count()};
 }
 
-// The median of kRuns runs; nothing if any run failed.
-std::optional<double> MedianStartUp(const std::string& binary, bool headless, const std::filesystem::path& work) {
-  std::vector<double> ms;
+// The medians of kRuns runs; nothing if any run failed.
+std::optional<RunTimes> MedianStartUp(const std::string& binary, bool headless, const std::filesystem::path& work) {
+  std::vector<double> first, whole;
   for (int i = 0; i < kWarmUpRuns + kRuns; ++i) {
-    const std::optional<double> run = TimeOneRun(binary, headless, work / std::to_string(i));
+    const std::optional<RunTimes> run = TimeOneRun(binary, headless, work / std::to_string(i));
     if (!run) return std::nullopt;
-    if (i >= kWarmUpRuns) ms.push_back(*run);
+    if (i < kWarmUpRuns) continue;
+    first.push_back(run->firstFrameMs);
+    whole.push_back(run->wholeMs);
   }
-  return bench::Percentile(ms, 0.5);
+  return RunTimes{bench::Percentile(first, 0.5), bench::Percentile(whole, 0.5)};
 }
 
 int Run(int argc, char** argv) {
@@ -73,9 +106,9 @@ int Run(int argc, char** argv) {
   std::error_code error;
   const std::filesystem::path work = std::filesystem::temp_directory_path(error) /
                                      ("numfall-startup-" + std::to_string(static_cast<long>(getpid())));
-  const std::optional<double> headless = MedianStartUp(binary, true, work / "headless");
+  const std::optional<RunTimes> headless = MedianStartUp(binary, true, work / "headless");
   const char* display = std::getenv("DISPLAY");
-  const std::optional<double> window =
+  const std::optional<RunTimes> window =
       display && *display ? MedianStartUp(binary, false, work / "window") : std::nullopt;
   std::filesystem::remove_all(work, error);
   if (!headless) {
@@ -83,9 +116,12 @@ int Run(int argc, char** argv) {
     return 1;
   }
   JsonWriter json;
-  json.BeginObject().Field("runs", static_cast<std::int64_t>(kRuns)).Field("startup_headless_ms", *headless);
+  json.BeginObject()
+      .Field("runs", static_cast<std::int64_t>(kRuns))
+      .Field("startup_headless_ms", headless->firstFrameMs)
+      .Field("process_headless_ms", headless->wholeMs);
   // Without a display there is no window figure: absent, not zero.
-  if (window) json.Field("startup_window_ms", *window);
+  if (window) json.Field("startup_window_ms", window->firstFrameMs).Field("process_window_ms", window->wholeMs);
   json.EndObject();
   std::printf("%s\n", json.Text().c_str());
   return 0;

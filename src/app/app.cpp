@@ -25,6 +25,7 @@
 #include "platform/text_cache.hpp"
 #include "platform/texture.hpp"
 #include "platform/world.hpp"
+#include "scenes/art_ahead.hpp"
 #include "scenes/scene_table.hpp"
 #include "services/service_registry.hpp"
 
@@ -41,12 +42,13 @@ std::unique_ptr<Backend> OpenBackend(World& world, const Options& options, std::
   return SdlBackend::Open(world, error, {options.vsync});
 }
 
-bool SaveScreenshot(World& world, const std::string& path, std::string* error) {
+bool SaveScreenshot(World& world, FrameStats& stats, const std::string& path, std::string* error) {
   Texture2D shot(world.screen.width, world.screen.height);
   if (!world.ReadScreen(shot)) {
     error->assign("no frame was drawn");
     return false;
   }
+  stats.FirstFrameDrawn();
   return shot.SavePng(path, error);
 }
 
@@ -74,7 +76,11 @@ bool SetSignalHint() { return SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1") == S
 }  // namespace
 
 AppSession::AppSession(const Options& options, FrameStats::AllocationCounter allocations)
-    : options_(options), signalHintSet_(SetSignalHint()), stats_(allocations), world_(options.seed) {}
+    : options_(options),
+      signalHintSet_(SetSignalHint()),
+      artAhead_(PaintArtAhead()),
+      stats_(allocations),
+      world_(options.seed) {}
 
 bool AppSession::Failed(const std::string& message) {
   status_ = Fail(message);
@@ -129,6 +135,7 @@ bool AppSession::Frame() {
   world_.RunFrame(sample_, backend_->FrameDelta());
   backend_->EndFrame(world_);
   stats_.EndFrame();
+  if (world_.DrewThisFrame()) stats_.FirstFrameDrawn();
   ++frames_;
   return Continues();
 }
@@ -145,7 +152,7 @@ bool AppSession::Continues() {
 
 int AppSession::Finish() {
   if (!started_) return status_;
-  if (std::string reason; !options_.screenshotPath.empty() && !SaveScreenshot(world_, options_.screenshotPath, &reason)) {
+  if (std::string reason; !options_.screenshotPath.empty() && !SaveScreenshot(world_, stats_, options_.screenshotPath, &reason)) {
     status_ = std::max(status_, Fail("could not save the screenshot to " + options_.screenshotPath + ": " + reason));
   }
   if (!options_.reportPath.empty() && !WriteReport(world_, options_, frames_)) {

@@ -2,6 +2,7 @@
 // scene and runs the frame loop.
 #pragma once
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,9 @@ class AppSession {
   // Before anything is opened, so that no signal can end the run uncleanly.
   const StopSignals stopSignals_;
   [[maybe_unused]] const bool signalHintSet_;
+  // The scene's art, painted on a worker from the moment the session starts:
+  // the backend, the store and the scene's first objects need none of it.
+  std::future<void> artAhead_;
   FrameStats stats_;
   // Declared before the store, so that a temporary folder goes after the store is closed.
   std::optional<DataFolder> dataFolder_;

@@ -39,6 +39,14 @@ void FrameStats::EndFrame() {
   const std::size_t allocations = counter_ ? counter_() - allocationsAtStart_ : 0;
   if (seen_++ == 0) startupMs_ = MsSince(created_);
   if (seen_ > kWarmupFrames) Record(ms, allocations);
+  else if (seen_ > 1) warmupMaxMs_ = std::max(warmupMaxMs_, ms);
+}
+
+void FrameStats::FirstFrameDrawn() {
+  if (firstDrawnMs_ >= 0) return;
+  const Clock::time_point now = Clock::now();
+  firstDrawnMs_ = std::chrono::duration<double, std::milli>(now - created_).count();
+  firstDrawnClockUs_ = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
 }
 
 void FrameStats::Record(double ms, std::size_t allocations) {
@@ -84,7 +92,8 @@ std::string FrameStats::Json() const {
         .Field("allocations_most_in_a_frame", static_cast<std::uint64_t>(mostAllocations_))
         .Field("frames_that_allocate", framesAllocating_);
   }
-  json.Field("peak_rss_mb", PeakRssMb()).Field("startup_ms", startupMs_);
+  json.Field("peak_rss_mb", PeakRssMb()).Field("startup_ms", startupMs_).Field("warmup_frame_ms_max", warmupMaxMs_);
+  if (firstDrawnMs_ >= 0) json.Field("first_drawn_ms", firstDrawnMs_).Field("first_drawn_clock_us", static_cast<std::int64_t>(firstDrawnClockUs_));
   if (!drawPath_.empty()) json.Field("draw_path", drawPath_);
   json.EndObject();
   return json.Text() + "\n";

@@ -29,6 +29,9 @@ class FrameStats {
   // One frame of steady play, as EndFrame records it after the warm-up.
   void Record(double ms, std::size_t allocations);
   void SetDrawPath(const char* path) { drawPath_ = path ? path : ""; }
+  // The first frame has been drawn: in its own frame in a window, when its
+  // screenshot is read headless. Later calls change nothing.
+  void FirstFrameDrawn();
 
   std::uint64_t Frames() const { return frames_; }
   // The time below which a share `p` (0..1) of the recorded frames ran, to a bin.
@@ -52,6 +55,15 @@ class FrameStats {
   std::uint64_t frames_ = 0;
   double maxMs_ = 0;
   double startupMs_ = 0;
+  // The warm-up's longest frame after the first: what is made ahead for play
+  // is made in its frames, and none of them may run long.
+  double warmupMaxMs_ = 0;
+  // When the first frame was drawn, from the clock's start and on the steady
+  // clock itself, which on Linux is the one every process reads: whoever
+  // started this one can tell how long it took to the first frame. In whole
+  // microseconds: a double in the file keeps six digits, a second's worth.
+  double firstDrawnMs_ = -1;
+  std::int64_t firstDrawnClockUs_ = 0;
   std::uint64_t allocations_ = 0;
   std::size_t mostAllocations_ = 0;
   std::uint64_t framesAllocating_ = 0;  // a scene load allocates; steady play should not

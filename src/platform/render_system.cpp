@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 
 #include "platform/camera.hpp"
 #include "platform/draw_context.hpp"
@@ -74,7 +75,7 @@ void RenderSystem::PrepareScaledText(float maxPixelSize, float outlineShare) {
   for (const TextSteps& t : textSteps_) {
     if (t.outlineShare == outlineShare && t.maxPixelSize >= maxPixelSize) return;
   }
-  textSteps_.push_back({maxPixelSize, outlineShare, false});
+  textSteps_.push_back({maxPixelSize, outlineShare, TextCache::kFirstSizeStep});
 }
 
 void RenderSystem::PrepareSprite(const SpritePtr& sprite) {
@@ -87,14 +88,34 @@ void RenderSystem::PrepareSprite(const SpritePtr& sprite) {
   spritesToPrepare_.push_back(sprite);
 }
 
-void RenderSystem::DrawFrame(DrawContext& ctx) {
-  for (TextSteps& t : textSteps_) {
-    if (t.prepared) continue;
-    ctx.Text().PrepareSteps(t.maxPixelSize, t.outlineShare);
-    t.prepared = true;
+bool RenderSystem::PrepareAhead(DrawContext& ctx) {
+  const auto start = std::chrono::steady_clock::now();
+  while (PrepareOnePiece(ctx)) {
+    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    if (spent.count() >= kPrepareBudgetMs) return true;
   }
-  for (const SpritePtr& s : spritesToPrepare_) ctx.Prepare(*s);
-  spritesToPrepare_.clear();
+  return false;
+}
+
+bool RenderSystem::PrepareOnePiece(DrawContext& ctx) {
+  // Sprites first, from the end: cheap to drop from the list, and the
+  // templates' art is what the first ball and coin of play draw.
+  if (!spritesToPrepare_.empty()) {
+    ctx.Prepare(*spritesToPrepare_.back());
+    spritesToPrepare_.pop_back();
+    return true;
+  }
+  for (TextSteps& t : textSteps_) {
+    if (t.nextStep == 0) continue;
+    t.nextStep = ctx.Text().PrepareStep(t.nextStep, t.maxPixelSize, t.outlineShare);
+    return true;
+  }
+  return ctx.Text().PrepareDigits();
+}
+
+void RenderSystem::DrawFrame(DrawContext& ctx) {
+  if (framesDrawn_ > 0) PrepareAhead(ctx);
+  ctx.Text().DeferDigits(framesDrawn_ == 0);
   const Camera* camera = world_.MainCamera();
   const Vec2 savedOffset = ctx.Offset();
   ctx.SetOffset({});
@@ -106,6 +127,7 @@ void RenderSystem::DrawFrame(DrawContext& ctx) {
   }
   if (drawUi) drawUi(ctx);
   ctx.SetOffset(savedOffset);
+  ctx.Text().DeferDigits(false);
   ++framesDrawn_;
 }
 

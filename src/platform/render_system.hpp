@@ -75,12 +75,19 @@ class RenderSystem {
   std::uint64_t FramesDrawn() const { return framesDrawn_; }
 
   // World labels that will be drawn at up to `maxPixelSize` with outlines of
-  // `outlineShare`: the next drawn frame makes their glyphs ready
-  // (TextCache::PrepareSteps), before play rather than at a first size in it.
+  // `outlineShare`: their glyphs are made ready ahead (TextCache::PrepareStep),
+  // before play rather than at a first size in it.
   void PrepareScaledText(float maxPixelSize, float outlineShare);
-  // A sprite that will be drawn: the next drawn frame makes its drawn form
+  // A sprite that will be drawn: its drawn form is made ahead
   // (DrawContext::Prepare), before its first draw in play.
   void PrepareSprite(const SpritePtr& sprite);
+  // A slice of what was asked for ahead, about kPrepareBudgetMs of it (at
+  // least one piece), so that the first frame waits for none of it and no
+  // later frame runs long: every drawn frame after the first takes a slice
+  // before it draws. A frame drawing what is not ready yet makes it as it
+  // draws, the same pixels. True while something may be left.
+  bool PrepareAhead(DrawContext& ctx);
+  static constexpr double kPrepareBudgetMs = 4.0;
 
  private:
   struct Entry {
@@ -106,12 +113,15 @@ class RenderSystem {
   std::uint64_t nextSerial_ = 0;
   std::uint32_t effectSeed_ = 0x9e3779b9u;
   std::uint64_t framesDrawn_ = 0;
-  // Label glyphs asked for, and whether each has been made ready yet. A
-  // request covered by an earlier one adds nothing.
+  // One piece of PrepareAhead; false when nothing was left to do.
+  bool PrepareOnePiece(DrawContext& ctx);
+
+  // Label glyphs asked for, and the size step each is to make next (0 once
+  // all are made). A request covered by an earlier one adds nothing.
   struct TextSteps {
     float maxPixelSize;
     float outlineShare;
-    bool prepared;
+    int nextStep;
   };
   std::vector<TextSteps> textSteps_;
   std::vector<SpritePtr> spritesToPrepare_;

@@ -24,7 +24,7 @@ namespace {
 constexpr const char* kFontFile = "DejaVuSans-Bold.ttf";
 constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* kFontRoot = "/usr/share/fonts";
-constexpr int kMinPixelSize = 4;
+constexpr int kMinPixelSize = TextCache::kFirstSizeStep;
 constexpr int kMaxPixelSize = 512;
 // Size steps grow by a tenth: drawn at most 10% smaller than rasterised,
 // glyphs stay as sharp as labels rasterised at their exact size.
@@ -279,13 +279,33 @@ int TextCache::SizeStep(float pixelSize) {
   return std::min(step, kMaxPixelSize);
 }
 
-void TextCache::PrepareSteps(float maxPixelSize, float outlineShare) {
-  if (!HasFont() || !(maxPixelSize > 0)) return;
-  const int last = SizeStep(maxPixelSize);
-  for (int step = kMinPixelSize; step <= last; step = NextStep(step)) {
-    const float size = static_cast<float>(step);
-    Glyphs(size, size * outlineShare);
+int TextCache::PrepareStep(int step, float maxPixelSize, float outlineShare) {
+  if (!HasFont() || !(maxPixelSize > 0) || step > SizeStep(maxPixelSize)) return 0;
+  const float size = static_cast<float>(step);
+  if (GlyphSet* set = Glyphs(size, size * outlineShare); set && set->digitsPending) MakeDigits(*set);
+  const int next = NextStep(step);
+  return next <= SizeStep(maxPixelSize) ? next : 0;
+}
+
+bool TextCache::PrepareDigits() {
+  // The most recent first: it is the likeliest to be drawn next.
+  GlyphSet* pending = nullptr;
+  for (GlyphSet& set : glyphSets_) {
+    if (set.used && set.digitsPending && (!pending || set.lastUse > pending->lastUse)) pending = &set;
   }
+  if (!pending) return false;
+  MakeDigits(*pending);
+  return true;
+}
+
+void TextCache::MakeDigits(GlyphSet& set) {
+  set.digitsPending = false;
+  // Numbers are what labels mostly show: their pairs with the set, and not
+  // one by one in later frames (each first ask loads glyphs).
+  for (char a = '0'; a <= '9'; ++a) {
+    for (char b = '0'; b <= '9'; ++b) Kerning(set, a, b);
+  }
+  for (char c = '0'; c <= '9'; ++c) GlyphOf(set, c);
 }
 
 bool TextCache::HasGlyphsFor(std::string_view text) {
@@ -321,17 +341,11 @@ GlyphSet* TextCache::GlyphsAt(int pixelSize, int outline) {
   victim->pixelSize = step;
   victim->outline = outlinePx;
   victim->kerning.fill(GlyphSet::kUnknownKerning);
-  // Numbers are what labels mostly show: their pairs now, with the set, and
-  // not one by one in later frames (each first ask loads glyphs).
-  for (char a = '0'; a <= '9'; ++a) {
-    for (char b = '0'; b <= '9'; ++b) Kerning(*victim, a, b);
-  }
   victim->height = TTF_FontHeight(font);
   victim->lastUse = clock_;
   victim->used = true;
-  // The digits too: a score passing 7, 70 or 700 for the first time would
-  // otherwise rasterise, and allocate, in the middle of play.
-  for (char c = '0'; c <= '9'; ++c) GlyphOf(*victim, c);
+  victim->digitsPending = true;
+  if (!deferDigits_) MakeDigits(*victim);
   return victim;
 }
 
@@ -408,6 +422,7 @@ void TextCache::ReleaseGlyphs(GlyphSet& set) {
     g.width = g.left = g.advance = 0;
   }
   set.used = false;
+  set.digitsPending = false;
 }
 
 std::size_t TextCache::GlyphSetsInUse() const {

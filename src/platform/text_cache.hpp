@@ -58,6 +58,9 @@ struct GlyphSet {
   std::array<std::int8_t, (kLast - kFirst + 1) * (kLast - kFirst + 1)> kerning;
   std::uint64_t lastUse = 0;
   bool used = false;
+  // The digits and their pairs are still to be made (PrepareDigits): a set is
+  // first asked for in a frame that needs only the characters it draws.
+  bool digitsPending = false;
 };
 
 class TextCache {
@@ -103,10 +106,20 @@ class TextCache {
   static bool HasGlyphsFor(std::string_view text);
   // The size step a label of `pixelSize` is drawn from.
   static int SizeStep(float pixelSize);
-  // Makes ready, digits included, the sets of every size step up to the one
-  // of `maxPixelSize`, with an outline of `outlineShare` of the size: all a
-  // label that shrinks from there draws from, so none is made in play.
-  void PrepareSteps(float maxPixelSize, float outlineShare);
+  // Makes ready, digits included, the set of size step `step` for labels that
+  // shrink from `maxPixelSize`, with an outline of `outlineShare` of the size.
+  // Called from kFirstSizeStep on with each step it gives back (0 after the
+  // last), it makes every set such a label draws from, so none is made in play.
+  static constexpr int kFirstSizeStep = 4;
+  int PrepareStep(int step, float maxPixelSize, float outlineShare);
+  // Makes the digits and digit pairs of one set that still lacks them; false
+  // when none does. A score passing 7, 70 or 700 for the first time would
+  // otherwise rasterise, and allocate, in the middle of play.
+  bool PrepareDigits();
+  // While set, a new set leaves its digits for PrepareDigits: the first frame,
+  // which start-up waits for, makes only what it draws. Otherwise a new set
+  // makes them at once, in a frame that is not yet play.
+  void DeferDigits(bool defer) { deferDigits_ = defer; }
 
   // For a software DrawContext: labels and glyphs keep premultiplied pixels
   // to be drawn from, and glyphs make no textures. Switching drops the cache.
@@ -147,6 +160,7 @@ class TextCache {
   void Release(Entry& entry);
   bool RasteriseGlyph(const GlyphSet& set, char c, Glyph& glyph);
   void ReleaseGlyphs(GlyphSet& set);
+  void MakeDigits(GlyphSet& set);
   void KeepSurface(SDL_Surface* surface, SoftImage& into);
 
   SDL_Renderer* renderer_;
@@ -163,6 +177,7 @@ class TextCache {
   std::uint64_t clock_ = 0;
   std::uint64_t rasterisations_ = 0;
   bool keepPixels_ = false;
+  bool deferDigits_ = false;
 };
 
 }  // namespace nf

@@ -22,17 +22,32 @@ constexpr std::array<float, kSoundCueCount> kPitchSpread = {
     0.0f,   // Unlock
 };
 
+// A browser page has no threads: there the clips are made before the first
+// frame, as they always were, and never in the middle of play.
+#if defined(__EMSCRIPTEN__)
+constexpr std::launch kSynthesis = std::launch::deferred;
+#else
+constexpr std::launch kSynthesis = std::launch::async;
+#endif
+
 }  // namespace
 
 SoundPlayer::SoundPlayer(World& world, PreferenceStore& prefs)
-    : world_(world), prefs_(prefs), clips_(SynthesiseCueClips()), muted_(prefs.GetInt(kMutedKey) != 0) {
+    : world_(world), prefs_(prefs), synthesis_(std::async(kSynthesis, SynthesiseCueClips)),
+      muted_(prefs.GetInt(kMutedKey) != 0) {
   world_.SetSoundMuted(muted_);
+  if constexpr (kSynthesis == std::launch::deferred) Clips();
+}
+
+const SoundPlayer::CueClips& SoundPlayer::Clips() const {
+  if (synthesis_.valid()) clips_ = synthesis_.get();
+  return clips_;
 }
 
 void SoundPlayer::Play(SoundCue cue) {
   if (muted_) return;
   const std::size_t i = CueIndex(cue);
-  world_.Audio().PlayOneShot(clips_[i], 1.0f, NextPitch(kPitchSpread[i]));
+  world_.Audio().PlayOneShot(Clips()[i], 1.0f, NextPitch(kPitchSpread[i]));
 }
 
 void SoundPlayer::SwitchMute() {

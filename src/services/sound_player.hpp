@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <future>
 #include <string_view>
 
 #include "platform/audio_clip.hpp"
@@ -17,7 +18,8 @@ class SoundPlayer {
  public:
   static constexpr std::string_view kMutedKey = "SVC_SOUND_MUTED";
 
-  // Synthesises the clips and applies the stored mute flag to the output.
+  // Starts synthesising the clips (on a worker where there are threads) and
+  // applies the stored mute flag to the output.
   SoundPlayer(World& world, PreferenceStore& prefs);
 
   // Plays the cue's clip once over whatever is playing; nothing when muted.
@@ -26,14 +28,20 @@ class SoundPlayer {
   bool Muted() const { return muted_; }
   void SwitchMute();
 
-  const AudioClip& Clip(SoundCue cue) const { return clips_[CueIndex(cue)]; }
+  // Waits for the synthesis the first time, if it is still running.
+  const AudioClip& Clip(SoundCue cue) const { return Clips()[CueIndex(cue)]; }
 
  private:
+  using CueClips = std::array<AudioClip, kSoundCueCount>;
+  const CueClips& Clips() const;
   float NextPitch(float spread);
 
   World& world_;
   PreferenceStore& prefs_;
-  std::array<AudioClip, kSoundCueCount> clips_;
+  // The clips are taken from the worker when first needed: a player's first
+  // tap comes long after the first frame, which need not wait for them.
+  mutable std::future<CueClips> synthesis_;
+  mutable CueClips clips_;
   bool muted_;
   // Its own generator: drawing from the world's would shift the game's
   // random stream (and every scripted test of it) with each sound.

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace nf {
@@ -69,6 +73,30 @@ TEST(FrameStatsTest, WithoutACounterTheFileSaysAllocationsWereNotCounted) {
   EXPECT_EQ(json.find("allocations_per_frame"), std::string::npos) << json;
   EXPECT_NE(json.find("\"draw_path\":\"canvas\"}"), std::string::npos) << json;
   EXPECT_FALSE(stats.Write("/nonexistent-folder/stats.json"));
+}
+
+// The start-up bench reads the steady clock's time of the first drawn frame
+// against its own clock at the spawn: a later frame must not move it.
+TEST(FrameStatsTest, TheFirstDrawnFrameIsTimedOnceOnTheSteadyClock) {
+  FrameStats stats;
+  EXPECT_EQ(stats.Json().find("first_drawn"), std::string::npos) << "nothing drawn, no figure";
+  const auto clockUs = [] {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  const long long before = clockUs();
+  stats.FirstFrameDrawn();
+  const long long after = clockUs();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  stats.FirstFrameDrawn();
+  const std::string json = stats.Json();
+  constexpr std::string_view kField = "\"first_drawn_clock_us\":";
+  const std::size_t at = json.find(kField);
+  ASSERT_NE(at, std::string::npos) << json;
+  const long long drawn = std::strtoll(json.c_str() + at + kField.size(), nullptr, 10);
+  EXPECT_GE(drawn, before) << json << ": to the microsecond";
+  EXPECT_LE(drawn, after) << json << ": the second frame drawn is not the first";
+  EXPECT_NE(json.find("\"first_drawn_ms\":"), std::string::npos) << json;
 }
 
 }  // namespace

@@ -855,6 +855,7 @@ TEST_F(TextDrawTest, OutlinedLabelsGrowByTheOutlineAndFadeWithoutNewEntries) {
   world->Render().drawUi = [&](DrawContext& ctx) { ctx.DrawText("42", {0, 0, kW, kH}, outlined); };
   Draw();
   EXPECT_GT(CountNear(kBlue, {0, 0, kW, kH}, 60), 10) << "the outline is drawn";
+  PrepareAhead();  // the digits of its glyph sets, made in the frames after
   const std::uint64_t before = cache.Rasterisations();
   for (float alpha : {0.9f, 0.5f, 0.1f}) {
     outlined.color.a = alpha;
@@ -997,14 +998,21 @@ TEST_F(TextDrawTest, GlyphSetsComeInSizeStepsWithTexturesOrPixels) {
     EXPECT_LE(static_cast<float>(step), std::max(size * 1.1f + 1, 4.0f)) << "never blurred much by scaling down";
   }
   TextCache cache(target->Context().Renderer(), target->Text().FontPath(), 4);
+  cache.DeferDigits(true);  // as in the first frame
   GlyphSet* set = cache.Glyphs(23.2f, 23.2f * 0.12f);
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(cache.Glyphs(23.9f, 23.9f * 0.12f), set) << "one step, one set";
   EXPECT_NE(cache.Glyphs(40, 4.8f), set);
+  EXPECT_TRUE(set->digitsPending) << "the first frame makes only the characters it draws";
+  while (cache.PrepareDigits()) {
+  }
+  EXPECT_FALSE(set->digitsPending);
+  cache.DeferDigits(false);
+  EXPECT_FALSE(cache.Glyphs(31, 3)->digitsPending) << "later, a set comes with its digits";
   const std::uint64_t before = cache.Rasterisations();
   const Glyph* four = cache.GlyphOf(*set, '4');
   ASSERT_NE(four, nullptr);
-  EXPECT_EQ(cache.Rasterisations(), before) << "digits come with their set, not in the middle of play";
+  EXPECT_EQ(cache.Rasterisations(), before) << "digits are made ahead, not in the middle of play";
   const Glyph* a = cache.GlyphOf(*set, 'A');
   EXPECT_EQ(cache.GlyphOf(*set, 'A'), a);
   EXPECT_EQ(cache.Rasterisations(), before + 1) << "other characters once per character and step";

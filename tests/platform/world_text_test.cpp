@@ -152,12 +152,13 @@ TEST_F(WorldTextTest, HiddenLabelsDrawNothing) {
   }
 }
 
-// Rasterising allocates: the sizes a label can shrink to are made ready with
-// the first drawn frame, not one by one as a ball shrinks in play.
-TEST_F(WorldTextTest, AShrinkingAndPoppingLabelRasterisesNothingAfterTheFirstFrame) {
+// Rasterising allocates: the sizes a label can shrink to are made ready in
+// the frames after the first drawn one, not one by one as a ball shrinks in play.
+TEST_F(WorldTextTest, AShrinkingAndPoppingLabelRasterisesNothingOnceItsSizesAreReady) {
   if (FontMissing()) GTEST_SKIP() << target->Text().Error();
   BuildBall({0, 0}, 1);
   Draw();
+  PrepareAhead();
   const std::uint64_t ready = target->Text().Rasterisations();
   // A ball shrinking from full size to a third, its label popping on the way.
   for (float scale = 1; scale > 0.3f; scale -= 0.013f) {
@@ -183,6 +184,7 @@ TEST_F(WorldTextTest, AnUnchangedLabelIsRasterisedOnce) {
   if (FontMissing()) GTEST_SKIP() << target->Text().Error();
   BuildBall({0, 0}, 1);
   Draw();
+  PrepareAhead();
   const std::uint64_t before = target->Text().Rasterisations();
   for (int i = 0; i < 5; ++i) Draw();
   EXPECT_EQ(target->Text().Rasterisations(), before);

@@ -3,6 +3,7 @@
 #include "services/sound_player.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -121,6 +122,20 @@ TEST_F(Sound, EveryCueHasAShortCleanClipWithinTheLimiterKnee) {
     EXPECT_GE(peak, 0.9f * kCuePeak) << name << ": about as loud as the others";
     EXPECT_LT(std::fabs(clip.samples.front()), 1e-3f) << name << ": starts without a click";
     EXPECT_LT(std::fabs(clip.samples.back()), 1e-3f) << name << ": ends without a click";
+  }
+}
+
+// The player makes its clips on a worker thread; what a cue sounds like must
+// not depend on where it was made.
+TEST_F(Sound, ClipsMadeOnTheWorkerAreTheOnesMadeInline) {
+  SoundPlayer player(*world, *prefs);
+  const std::array<AudioClip, kSoundCueCount> made = SynthesiseCueClips();
+  for (SoundCue cue : kAllCues) {
+    const AudioClip& clip = player.Clip(cue);
+    const AudioClip& expected = made[CueIndex(cue)];
+    EXPECT_EQ(clip.name, expected.name);
+    EXPECT_EQ(clip.sampleRate, expected.sampleRate) << expected.name;
+    EXPECT_EQ(clip.samples, expected.samples) << expected.name << ": sample for sample";
   }
 }
 
