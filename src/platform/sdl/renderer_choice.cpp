@@ -2,8 +2,11 @@
 // be a CPU rasteriser behind GL.
 #include "platform/sdl/renderer_choice.hpp"
 
+#include <SDL_syswm.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace nf {
 namespace {
@@ -11,6 +14,10 @@ namespace {
 // Mesa's CPU drivers, as they name themselves in GL_RENDERER.
 constexpr std::string_view kSoftwareGl[] = {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"};
 constexpr unsigned kGlRenderer = 0x1F01;
+
+// The X extensions through which a client's GL reaches a GPU: Mesa's DRI3
+// and DRI2, NVIDIA's own.
+constexpr std::string_view kDirectGlExtensions[] = {"DRI3", "DRI2", "NV-GLX"};
 
 struct ForcedPath {
   std::string_view value;
@@ -44,7 +51,41 @@ std::string_view ForcedByEnvironment() {
   return value ? std::string_view(value) : std::string_view();
 }
 
+// Asks the window's X server which extensions it has, through the libX11
+// SDL already loaded. False where the window is not on X11 or the question
+// cannot be put: then GL is tried as anywhere else.
+bool X11ServerLacksDirectGl(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (SDL_GetWindowWMInfo(window, &wm) != SDL_TRUE || wm.subsystem != SDL_SYSWM_X11) return false;
+  void* x11 = SDL_LoadObject("libX11.so.6");
+  if (x11 == nullptr) return false;
+  using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+  const auto query = reinterpret_cast<QueryExtension>(SDL_LoadFunction(x11, "XQueryExtension"));
+  bool lacks = false;
+  if (query != nullptr) {
+    lacks = !OffersDirectGl([&](std::string_view name) {
+      int opcode = 0, event = 0, error = 0;
+      return query(wm.info.x11.display, std::string(name).c_str(), &opcode, &event, &error) != 0;
+    });
+  }
+  SDL_UnloadObject(x11);
+  return lacks;
+#else
+  (void)window;
+  return false;
+#endif
+}
+
 }  // namespace
+
+bool OffersDirectGl(const std::function<bool(std::string_view)>& hasExtension) {
+  for (std::string_view name : kDirectGlExtensions) {
+    if (hasExtension(name)) return true;
+  }
+  return false;
+}
 
 DrawPath ChooseDrawPath(const RendererTraits& renderer, std::string_view forced) {
   for (const ForcedPath& f : kForcedPaths) {
@@ -66,7 +107,9 @@ bool IsSdlSoftware(SDL_Renderer* renderer) {
 
 WindowRenderer CreateWindowRenderer(SDL_Window* window, bool vsync) {
   const Uint32 sync = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-  if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | sync)) {
+  const bool cpuGlOnly = ForcedByEnvironment() != "geometry" && X11ServerLacksDirectGl(window);
+  SDL_Renderer* renderer = cpuGlOnly ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | sync);
+  if (renderer != nullptr) {
     const DrawPath path = ChooseDrawPath(TraitsOf(renderer), ForcedByEnvironment());
     if (path == DrawPath::Geometry || IsSdlSoftware(renderer)) return {renderer, path};
     SDL_DestroyRenderer(renderer);

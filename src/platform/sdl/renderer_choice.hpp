@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace nf {
@@ -30,6 +31,13 @@ DrawPath ChooseDrawPath(const RendererTraits& renderer, std::string_view forced)
 
 const char* DrawPathName(DrawPath path);
 
+// Whether an X server with these extensions lets a client's GL reach a GPU.
+// One without (Xvfb, a VNC desktop) can only give GL that Mesa runs on the
+// CPU, the canvas's case anyway: the window then takes SDL's software
+// renderer at once, since loading Mesa's driver (LLVM with it) took half of
+// the start-up in a window.
+bool OffersDirectGl(const std::function<bool(std::string_view)>& hasExtension);
+
 // True for SDL's own software renderer, which draws into the window's memory.
 bool IsSdlSoftware(SDL_Renderer* renderer);
 
@@ -38,7 +46,8 @@ struct WindowRenderer {
   DrawPath path = DrawPath::Canvas;
 };
 
-// A GPU renderer where there is one. Where the canvas path is chosen, a GL
+// A GPU renderer where there is one (not even tried on an X server that
+// offers no direct GL, unless geometry is forced). Where the canvas path is chosen, a GL
 // renderer is swapped for SDL's own software renderer writing straight into
 // the window's memory: showing one frame through llvmpipe costs more than
 // the engine's canvas drawing it.

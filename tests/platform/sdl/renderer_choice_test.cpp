@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 namespace nf {
 namespace {
 
@@ -39,6 +42,26 @@ TEST(RendererChoiceTest, CpuRasterisersGetTheCanvasAndGpusGetGeometryUnlessForce
   }
   EXPECT_STREQ(DrawPathName(DrawPath::Canvas), "canvas");
   EXPECT_STREQ(DrawPathName(DrawPath::Geometry), "geometry");
+}
+
+TEST(RendererChoiceTest, OnlyAnXServerWithDriDri3OrNvidiasGlxOffersDirectGl) {
+  struct Case {
+    const char* name;
+    std::set<std::string, std::less<>> extensions;
+    bool direct;
+  };
+  const Case cases[] = {
+      {"Xvfb: GLX but no DRI", {"BIG-REQUESTS", "GLX", "MIT-SHM", "Present", "RENDER"}, false},
+      {"no extensions at all", {}, false},
+      {"Xorg with Mesa's DRI3", {"DRI3", "GLX", "Present"}, true},
+      {"an older Xorg with DRI2 only", {"DRI2", "GLX"}, true},
+      {"NVIDIA's own driver", {"GLX", "NV-CONTROL", "NV-GLX"}, true},
+      {"a name that only starts like one", {"DRI", "DRI3X"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(OffersDirectGl([&](std::string_view name) { return c.extensions.contains(name); }), c.direct);
+  }
 }
 
 }  // namespace
