@@ -10,7 +10,6 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 find_package(SDL2 REQUIRED CONFIG)
 find_package(SDL2_ttf REQUIRED CONFIG)
-find_package(SDL2_image REQUIRED CONFIG)
 find_package(box2d REQUIRED CONFIG)
 find_package(SQLite3 REQUIRED)
 find_package(ZLIB REQUIRED)
@@ -31,7 +30,7 @@ add_library(numfall_core STATIC ${NUMFALL_CORE_SOURCES})
 target_include_directories(numfall_core PUBLIC src)
 target_compile_definitions(numfall_core PUBLIC NUMFALL_VERSION="${PROJECT_VERSION}")
 target_link_libraries(numfall_core PUBLIC
-  SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image box2d::box2d SQLite::SQLite3 ZLIB::ZLIB numfall_lb_protocol)
+  SDL2::SDL2 SDL2_ttf::SDL2_ttf box2d::box2d SQLite::SQLite3 ZLIB::ZLIB numfall_lb_protocol)
 
 # The page carries only the font's Latin glyphs, which hold every text the game
 # shows and every name a player can take: the same outlines, hinting and

@@ -165,7 +165,10 @@ void WholeImage(SoftDraw& d, const SoftImage& image) {
 // its own size, and only a new number or a new size step composes anew.
 class ComposedLabels {
  public:
-  static constexpr std::size_t kCapacity = 128;
+  // Drawn in one frame at most: 35 in play, 71 in the stress field (60
+  // balls). Each slot holds a ball label's 38 KB; 128 slots recomposed 4 %
+  // fewer labels in play than 80 for 1.8 MB more.
+  static constexpr std::size_t kCapacity = 80;
   static constexpr std::size_t kMaxText = 32;
   static constexpr std::size_t kLargeSlots = 8;
 

@@ -18,9 +18,9 @@ constexpr bool ClassesFit() {
     slots += static_cast<std::size_t>(c.slots);
     texels += static_cast<std::size_t>(c.slots) * TexelsOfSide(c.side);
   }
-  return slots == SoftResampleCache::kSlots && side == SoftResampleCache::kMaxSide && texels * 4 <= (17u << 20);
+  return slots == SoftResampleCache::kSlots && side == SoftResampleCache::kMaxSide && texels * 4 <= (13u << 20);
 }
-static_assert(ClassesFit(), "the side classes fill the slots, end at the largest side and stay near 16 MB");
+static_assert(ClassesFit(), "the side classes fill the slots, end at the largest side and stay near 12 MB");
 
 }  // namespace
 

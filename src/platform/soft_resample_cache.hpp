@@ -14,17 +14,21 @@ class SoftResampleCache {
  public:
   // How many slots hold images of up to `side` x `side`, smallest first:
   // most images drawn are small (sparks, labels, stars), a few as big as a
-  // ball close up. All memory is taken at the first ask, about 16 MB, and
-  // none after: play that wants more of one size than there is room for
-  // draws the rest filtered, as without the cache.
+  // ball close up. All memory is asked for at the first ask, about 12 MB,
+  // and none after: play that wants more of one size than there is room for
+  // draws the rest filtered, as without the cache. A small image takes a
+  // bigger slot when its own are busy, and writes only its own texels there.
+  // The counts follow what play and the stress field hold at once at most:
+  // 16: 29, 32: 27, 64: 81, 96: 64, 128: 41, 160: 14, 192: 1, 256: 2; every
+  // slot reserved costs resident pages for its heap chunk even when unused.
   struct SideClass {
     int side;
     int slots;
   };
-  static constexpr SideClass kClasses[] = {{16, 64},  {32, 160}, {64, 128}, {96, 64},
-                                           {128, 48}, {160, 24}, {192, 16}, {256, 8}};
+  static constexpr SideClass kClasses[] = {{16, 40},  {32, 40}, {64, 128}, {96, 64},
+                                           {128, 48}, {160, 24}, {192, 4},  {256, 4}};
   static constexpr int kMaxSide = 256;  // larger draws (a laser beam, a wide ring) are never kept
-  static constexpr std::size_t kSlots = 512;
+  static constexpr std::size_t kSlots = 352;
   // How long a drawn image keeps its slot before a slot never used is
   // taken instead: about a second of play.
   static constexpr std::uint64_t kIdleFrames = 60;
@@ -69,7 +73,8 @@ class SoftResampleCache {
     std::uint64_t hash = 0;
     std::uint64_t frame = 0;
   };
-  static constexpr std::size_t kIndexSize = 2 * kSlots;  // half full at most
+  static constexpr std::size_t kIndexSize = 1024;
+  static_assert(kIndexSize >= 2 * kSlots, "the index is half full at most");
   static_assert((kIndexSize & (kIndexSize - 1)) == 0, "the index wraps with a mask");
   static constexpr std::size_t kSeenSize = 1024;
   static_assert((kSeenSize & (kSeenSize - 1)) == 0, "seen keys are placed with a mask");

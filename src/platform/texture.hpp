@@ -26,8 +26,8 @@ class Texture2D {
   uint64_t Version() const { return version_; }
   void MarkDirty() { ++version_; }
 
-  // Decodes an image file (PNG, or anything else SDL_image reads); the image
-  // gives the texture its size and contents. On failure returns false and
+  // Decodes a PNG file (8 bits a channel, not interlaced: DecodePng); the
+  // image gives the texture its size and contents. On failure returns false and
   // leaves the texture exactly as it was.
   bool LoadImage(const std::vector<uint8_t>& bytes);
 

@@ -1,12 +1,12 @@
-// Tests for Texture2D: PNG round trips, decoding images that SDL wrote in
-// other pixel formats, and bytes that are not an image.
+// Tests for Texture2D: PNG round trips, decoding images written in every
+// colour type and filter, and bytes that are not an image.
 #include "platform/texture.hpp"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <zlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -106,62 +106,178 @@ TEST_F(TextureTest, PngRoundTripOfAnIncompressibleFrameKeepsEveryPixel) {
   EXPECT_TRUE(decoded.Pixels() == source.Pixels());
 }
 
-// The reference image is drawn by SDL itself in another layout, so a flipped
-// row order or swapped channels in the texture cannot cancel out as they
-// would in an encode-then-decode round trip.
-TEST_F(TextureTest, DecodesImagesWrittenInOtherPixelFormats) {
+// PNG files as another encoder may write them: any colour type, a chosen
+// filter on each row, the image data split over two chunks, a palette.
+class PngWriter {
+ public:
+  enum Filter : uint8_t { kNone, kSub, kUp, kAverage, kPaeth };
+
+  // `rows` of raw samples, `channels` a pixel, filtered row by row.
+  static std::vector<uint8_t> Write(uint8_t colour, int channels, const std::vector<std::vector<uint8_t>>& rows,
+                                    const std::vector<Filter>& filters,
+                                    const std::vector<std::vector<uint8_t>>& extraChunks = {}) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto width = static_cast<uint32_t>(rows[0].size() / static_cast<size_t>(channels));
+    std::vector<uint8_t> header;
+    Put32(header, width);
+    Put32(header, static_cast<uint32_t>(rows.size()));
+    header.insert(header.end(), {8, colour, 0, 0, 0});
+    PutChunk(png, "IHDR", header);
+    for (const auto& chunk : extraChunks)
+      PutChunk(png, std::string(chunk.begin(), chunk.begin() + 4), {chunk.begin() + 4, chunk.end()});
+    const std::vector<uint8_t> deflated = Deflate(Filtered(rows, filters, channels));
+    const auto half = static_cast<long>(deflated.size() / 2);
+    PutChunk(png, "IDAT", {deflated.begin(), deflated.begin() + half});
+    PutChunk(png, "IDAT", {deflated.begin() + half, deflated.end()});
+    PutChunk(png, "IEND", {});
+    return png;
+  }
+
+  static void PutChunk(std::vector<uint8_t>& png, const std::string& type, const std::vector<uint8_t>& data) {
+    Put32(png, static_cast<uint32_t>(data.size()));
+    const size_t at = png.size();
+    png.insert(png.end(), type.begin(), type.end());
+    png.insert(png.end(), data.begin(), data.end());
+    Put32(png, static_cast<uint32_t>(crc32(0L, png.data() + at, static_cast<uInt>(png.size() - at))));
+  }
+
+ private:
+  static void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+  }
+
+  static int Predict(Filter f, int left, int up, int upLeft) {
+    const int p = left + up - upLeft;
+    const int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - upLeft);
+    const int paeth = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+    const int predicted[] = {0, left, up, (left + up) / 2, paeth};
+    return predicted[f];
+  }
+
+  static std::vector<uint8_t> Filtered(const std::vector<std::vector<uint8_t>>& rows,
+                                       const std::vector<Filter>& filters, int channels) {
+    std::vector<uint8_t> out;
+    const std::vector<uint8_t> zeros(rows[0].size(), 0);
+    for (size_t y = 0; y < rows.size(); ++y) {
+      const std::vector<uint8_t>& row = rows[y];
+      const std::vector<uint8_t>& above = y == 0 ? zeros : rows[y - 1];
+      out.push_back(filters[y]);
+      for (size_t i = 0; i < row.size(); ++i) {
+        const bool first = i < static_cast<size_t>(channels);
+        const int left = first ? 0 : row[i - static_cast<size_t>(channels)];
+        const int upLeft = first ? 0 : above[i - static_cast<size_t>(channels)];
+        out.push_back(static_cast<uint8_t>(row[i] - Predict(filters[y], left, above[i], upLeft)));
+      }
+    }
+    return out;
+  }
+
+  static std::vector<uint8_t> Deflate(const std::vector<uint8_t>& raw) {
+    uLongf length = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> out(length);
+    EXPECT_EQ(compress2(out.data(), &length, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
+    out.resize(length);
+    return out;
+  }
+};
+
+// kImage's samples in a colour type's layout: `sample` gives one pixel's.
+template <typename Sample>
+std::vector<std::vector<uint8_t>> RowsOf(Sample sample) {
+  std::vector<std::vector<uint8_t>> rows(kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      for (uint8_t v : sample(kImage[y][x], y * kWidth + x)) rows[static_cast<size_t>(y)].push_back(v);
+    }
+  }
+  return rows;
+}
+
+std::vector<uint8_t> ChunkBytes(const std::string& type, std::vector<uint8_t> data) {
+  data.insert(data.begin(), type.begin(), type.end());
+  return data;
+}
+
+// Every colour type and filter, so that a swapped channel, a filter undone
+// against the wrong neighbour or a palette alpha lost shows as a wrong pixel.
+TEST_F(TextureTest, DecodesEveryColourTypeAndFilter) {
+  using W = PngWriter;
+  std::vector<uint8_t> palette, alphas;
+  for (const auto& row : kImage) {
+    for (const Rgba& p : row) {
+      palette.insert(palette.end(), {p.r, p.g, p.b});
+      alphas.push_back(p.a);
+    }
+  }
+  const auto grey = [](const Rgba& p) { return static_cast<uint8_t>((p.r + p.g + p.b) / 3); };
   struct Case {
     const char* name;
-    Uint32 format;
-    bool keeps_alpha;
+    std::vector<uint8_t> png;
+    bool keepsAlpha, grey;
   };
   const Case cases[] = {
-      {"ARGB8888", SDL_PIXELFORMAT_ARGB8888, true},
-      {"BGR24", SDL_PIXELFORMAT_BGR24, false},
-      {"INDEX8", SDL_PIXELFORMAT_INDEX8, false},
+      {"RGBA, Sub then Paeth",
+       W::Write(6, 4, RowsOf([](Rgba p, int) {
+                  return std::vector<uint8_t>{p.r, p.g, p.b, p.a};
+                }),
+                {W::kSub, W::kPaeth}),
+       true, false},
+      {"RGB, Average then Up",
+       W::Write(2, 3, RowsOf([](Rgba p, int) {
+                  return std::vector<uint8_t>{p.r, p.g, p.b};
+                }),
+                {W::kAverage, W::kUp}),
+       false, false},
+      {"palette with alphas, None then Paeth",
+       W::Write(3, 1, RowsOf([](Rgba, int i) { return std::vector<uint8_t>{static_cast<uint8_t>(i)}; }),
+                {W::kNone, W::kPaeth}, {ChunkBytes("PLTE", palette), ChunkBytes("tRNS", alphas)}),
+       true, false},
+      {"grey with alpha, Paeth then Average",
+       W::Write(4, 2, RowsOf([&](Rgba p, int) {
+                  return std::vector<uint8_t>{grey(p), p.a};
+                }),
+                {W::kPaeth, W::kAverage}),
+       true, true},
+      {"grey, Up then Sub",
+       W::Write(0, 1, RowsOf([&](Rgba p, int) { return std::vector<uint8_t>{grey(p)}; }), {W::kUp, W::kSub}), false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, SDL_BITSPERPIXEL(c.format), c.format);
-    ASSERT_NE(surface, nullptr) << SDL_GetError();
-    if (surface->format->palette != nullptr) {
-      SDL_Color colours[kWidth * kHeight];
-      for (int i = 0; i < kWidth * kHeight; ++i) {
-        const Rgba& p = kImage[i / kWidth][i % kWidth];
-        colours[i] = {p.r, p.g, p.b, 255};
-      }
-      SDL_SetPaletteColors(surface->format->palette, colours, 0, kWidth * kHeight);
-    }
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        const Rgba& p = kImage[y][x];
-        SDL_Rect dot{x, y, 1, 1};
-        SDL_FillRect(surface, &dot, SDL_MapRGBA(surface->format, p.r, p.g, p.b, p.a));
-      }
-    }
-    const std::string path = dir_ + "/" + c.name + ".png";
-    ASSERT_EQ(IMG_SavePNG(surface, path.c_str()), 0) << IMG_GetError();
-    SDL_FreeSurface(surface);
-
-    const auto bytes = ReadAllBytes(path);
-    ASSERT_TRUE(bytes.has_value());
-    Texture2D texture(kWidth, kHeight);
-    ASSERT_TRUE(texture.LoadImage(*bytes)) << IMG_GetError();
+    Texture2D texture(1, 1);
+    ASSERT_TRUE(texture.LoadImage(c.png));
     ASSERT_EQ(texture.Width(), kWidth);
     ASSERT_EQ(texture.Height(), kHeight);
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
         Rgba want = kImage[y][x];
-        if (!c.keeps_alpha) want.a = 255;
+        if (c.grey) want.r = want.g = want.b = grey(want);
+        if (!c.keepsAlpha) want.a = 255;
         ExpectPixel(texture, x, y, want);
       }
     }
   }
 }
 
+// The file with one byte of its header changed and the header's checksum made
+// good.
+std::vector<uint8_t> WithHeaderByte(std::vector<uint8_t> png, size_t field, uint8_t value) {
+  constexpr size_t kHeaderData = 16, kHeaderLength = 13;
+  png[kHeaderData + field] = value;
+  const uLong crc = crc32(0L, png.data() + kHeaderData - 4, static_cast<uInt>(kHeaderLength + 4));
+  for (size_t i = 0; i < 4; ++i) png[kHeaderData + kHeaderLength + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  return png;
+}
+
 TEST_F(TextureTest, UndecodableBytesLeaveTheTextureAsItWas) {
   const std::vector<uint8_t> png = MakeTexture().EncodePng();
   ASSERT_FALSE(png.empty());
+  std::vector<uint8_t> damaged = png;
+  damaged[damaged.size() - 20] ^= 0x40;  // inside the image data: its checksum no longer holds
+  // Three palette entries for the indices 0 to 5.
+  const std::vector<uint8_t> shortPalette =
+      PngWriter::Write(3, 1, RowsOf([](Rgba, int i) { return std::vector<uint8_t>{static_cast<uint8_t>(i)}; }),
+                       {PngWriter::kNone, PngWriter::kNone}, {ChunkBytes("PLTE", {1, 2, 3, 4, 5, 6, 7, 8, 9})});
   const std::string signature = "\x89PNG\r\n\x1a\n";
   struct Case {
     const char* name;
@@ -172,6 +288,11 @@ TEST_F(TextureTest, UndecodableBytesLeaveTheTextureAsItWas) {
       {"text", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}},
       {"signature only", std::vector<uint8_t>(signature.begin(), signature.end())},
       {"truncated png", std::vector<uint8_t>(png.begin(), png.begin() + static_cast<long>(png.size() / 2))},
+      {"damaged image data", damaged},
+      {"16 bits a channel", WithHeaderByte(png, 8, 16)},
+      {"interlaced", WithHeaderByte(png, 12, 1)},
+      {"no such colour type", WithHeaderByte(png, 9, 5)},
+      {"pixels past the palette", shortPalette},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
