@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the browser build needs: Debian's emscripten (and chromium with
-# --browser), and SDL2, SDL2_ttf, SDL2_image, FreeType, Box2D and SQLite built
+# --browser), and SDL2, SDL2_ttf, FreeType, Box2D and SQLite built
 # static for wasm from Debian's own source packages into a cached prefix.
 # Prints the prefix on stdout. The prefix lives outside the repo, keyed by a hash
 # of this script, so a change here rebuilds it and a clean clone reuses it.
@@ -62,7 +62,7 @@ fetch_sources() {
               -o "Debug::NoLocking=1" -o "APT::Sandbox::User=$(id -un)")
   apt-get "${opts[@]}" update -qq >>"$log" 2>&1
   (cd "$work/src" && apt-get "${opts[@]}" source --only-source -qq \
-     libsdl2 libsdl2-ttf libsdl2-image freetype box2d sqlite3 >>"$log" 2>&1)
+     libsdl2 libsdl2-ttf freetype box2d sqlite3 >>"$log" 2>&1)
   # A mirror can list a security update whose files it lacks (zlib's has been
   # seen so): the newest version whose files are there.
   local version
@@ -73,7 +73,7 @@ fetch_sources() {
   return 1
 }
 
-# "libsdl2-2.26.5+dfsg", never "libsdl2-image-...".
+# "libsdl2-2.26.5+dfsg", never "libsdl2-ttf-...".
 source_dir() { find "$work/src" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | head -n 1; }
 
 # Each library: configure with emscripten's toolchain, build, install into the stage.
@@ -122,7 +122,7 @@ copy_json_headers() {
   cp -r /usr/share/cmake/nlohmann_json "$stage/share/cmake/"
 }
 
-# The static configs of SDL2_ttf and SDL2_image name only Name::Name-static.
+# SDL2_ttf's static config names only SDL2_ttf::SDL2_ttf-static.
 add_plain_alias() {
   local config=$1 name=$2
   cat >> "$config" <<ALIAS
@@ -143,19 +143,11 @@ build_all() {
   cmake_lib sdl2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
   cmake_lib sdl2-ttf "$(source_dir libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
     -DSDL2TTF_SAMPLES=OFF
-  cmake_lib sdl2-image "$(source_dir libsdl2-image)" -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_VENDORED=OFF \
-    -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF \
-    -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_JPG=OFF
   cmake_lib box2d "$(source_dir box2d)" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF \
     -DBOX2D_BUILD_DOCS=OFF
   build_sqlite
   copy_json_headers
   add_plain_alias "$(find "$stage" -name 'SDL2_ttfConfig.cmake' | head -n 1)" SDL2_ttf
-  local image_config
-  image_config=$(find "$stage" -name 'SDL2_imageConfig.cmake' | head -n 1)
-  add_plain_alias "$image_config" SDL2_image
-  # stb decodes and miniz encodes PNG inside SDL2_image; libpng is not needed.
-  sed -i 's/AND NOT SDL2IMAGE_VENDORED AND NOT TARGET PNG::PNG/AND NOT SDL2IMAGE_BACKEND_STB AND NOT TARGET PNG::PNG/' "$image_config"
 }
 
 on_failure() {
