@@ -53,4 +53,9 @@ bool HasPixels(const Texture2D& t) {
   return t.Width() > 0 && t.Height() > 0 && t.Pixels().size() >= bytes;
 }
 
+ScreenRect AlignedIn(ScreenRect rect, float w, float h, TextAlign align) {
+  const float xs[] = {rect.x, rect.x + (rect.w - w) * 0.5f, rect.x + rect.w - w};
+  return {std::round(xs[static_cast<int>(align)]), std::round(rect.y + (rect.h - h) * 0.5f), w, h};
+}
+
 }  // namespace nf

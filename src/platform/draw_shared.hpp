@@ -36,4 +36,16 @@ inline SDL_FRect ToOutput(ScreenRect r, ScreenRect viewport, Vec2 offset, int ou
           r.h};
 }
 
+// Where the play field sits in the output and how far the image is shaken.
+struct OutputPlace {
+  ScreenRect viewport;
+  Vec2 offset;
+  int outputHeight = 0;
+  SDL_FRect Map(ScreenRect r) const { return ToOutput(r, viewport, offset, outputHeight); }
+};
+
+// A text image `w` x `h` aligned in `rect` (horizontally by `align`,
+// centred vertically) on whole pixels, which keep glyph edges sharp.
+ScreenRect AlignedIn(ScreenRect rect, float w, float h, TextAlign align);
+
 }  // namespace nf
