@@ -1,6 +1,6 @@
 // Drawing through an SDL renderer or the software canvas: y-up play-field
-// pixels turned into the output's top-left pixels, and sprite images
-// uploaded (or prepared for the canvas) once per sprite.
+// pixels turned into the output's top-left pixels, then handed to the one
+// output this context draws with.
 #include "platform/draw_context.hpp"
 
 #include <SDL.h>
@@ -8,475 +8,54 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <cstring>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
-#include "platform/retained_canvas.hpp"
-#include "platform/sdl/geometry_batch.hpp"
-#include "platform/soft_canvas.hpp"
-#include "platform/soft_resample_cache.hpp"
+#include "platform/canvas_output.hpp"
+#include "platform/draw_shared.hpp"
+#include "platform/renderer_output.hpp"
 #include "platform/text_cache.hpp"
-#include "platform/texture.hpp"
 
 namespace nf {
-namespace {
-
-Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
-
-SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
-
-// One uploaded image. Sprites are keyed by address, and a sprite made after
-// another was freed may get its address (a scene reload paints its sprites
-// anew): the fingerprint tells them apart, and notices repainted pixels too.
-struct Upload {
-  SDL_Texture* texture = nullptr;
-  std::uint64_t fingerprint = 0;
-};
-
-// The same for the software canvas: the image kept in its own form.
-struct SoftUpload {
-  SoftImage image;
-  std::uint64_t fingerprint = 0;
-  std::uint64_t checkedInFrame = 0;  // a particle burst draws one sprite fifty times a frame
-};
-
-// Size, name, buffer address, version and a 5 x 5 grid of sampled pixels:
-// cheap enough for every draw. Two sprites that agree on all of it (same name,
-// size and samples) would share a texture; sprites made by code never do.
-std::uint64_t Fingerprint(const std::uint8_t* rgba, int width, int height, std::string_view name,
-                          std::uint64_t version) {
-  constexpr int kGrid = 5;
-  std::uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-  mix(static_cast<std::uint64_t>(width));
-  mix(static_cast<std::uint64_t>(height));
-  mix(reinterpret_cast<std::uintptr_t>(rgba));
-  mix(version);
-  for (char c : name) mix(static_cast<unsigned char>(c));
-  for (int gy = 0; gy < kGrid; ++gy) {
-    const int y = (2 * gy + 1) * height / (2 * kGrid);
-    for (int gx = 0; gx < kGrid; ++gx) {
-      const int x = (2 * gx + 1) * width / (2 * kGrid);
-      std::uint32_t px;
-      std::memcpy(&px, rgba + (static_cast<std::size_t>(y) * width + x) * 4, sizeof px);
-      mix(px);
-    }
-  }
-  return h;
-}
-
-std::uint64_t FingerprintOf(const Sprite& s) { return Fingerprint(s.rgba.data(), s.width, s.height, s.name, 0); }
-
-std::uint64_t FingerprintOf(const Texture2D& t) {
-  return Fingerprint(t.Pixels().data(), t.Width(), t.Height(), {}, t.Version());
-}
-
-bool HasPixels(const Sprite& s) {
-  const bool sized = s.width > 0 && s.height > 0;
-  assert((!sized || s.rgba.size() >= static_cast<std::size_t>(s.width) * s.height * 4) &&
-         "Sprite: rgba must hold width * height pixels (use Sprite::Make)");
-  return sized && s.rgba.size() >= static_cast<std::size_t>(s.width) * s.height * 4;
-}
-
-bool HasPixels(const Texture2D& t) {
-  const std::size_t bytes = static_cast<std::size_t>(t.Width()) * t.Height() * 4;
-  return t.Width() > 0 && t.Height() > 0 && t.Pixels().size() >= bytes;
-}
-
-using UploadMap = std::unordered_map<const void*, Upload>;
-
-// The canvas's images by source, and the one asked for last: bursts and
-// skies draw one image many times in a row, which then skips the lookup.
-struct SoftCache {
-  std::unordered_map<const void*, SoftUpload> map;
-  const void* last = nullptr;
-  SoftUpload* lastUpload = nullptr;  // map nodes never move
-
-  void Forget(const void* key) {
-    map.erase(key);
-    if (last == key) last = nullptr;
-  }
-
-  // Images not looked up since `frame`: their source may well be gone, and
-  // its address taken by another, so they would be kept for ever.
-  void DropUnseenSince(std::uint64_t frame) {
-    std::erase_if(map, [frame](const auto& entry) { return entry.second.checkedInFrame < frame; });
-    last = nullptr;
-    lastUpload = nullptr;
-  }
-};
-
-SDL_Texture* MakeTexture(SDL_Renderer* renderer, const std::uint8_t* rgba, int width, int height) {
-  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
-  if (!texture) return nullptr;
-  SDL_UpdateTexture(texture, nullptr, rgba, width * 4);
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  return texture;
-}
-
-void Drop(UploadMap& map, const void* key) {
-  const auto it = map.find(key);
-  if (it == map.end()) return;
-  if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-  map.erase(it);
-}
-
-void DropAll(UploadMap& map) {
-  for (auto& [key, upload] : map) {
-    if (upload.texture) SDL_DestroyTexture(upload.texture);
-  }
-  map.clear();
-}
-
-// Play-field pixels (y up, from the viewport's bottom left) to the
-// renderer's (y down, from the output's top left).
-SDL_FRect ToOutput(ScreenRect r, ScreenRect viewport, Vec2 offset, int outputHeight) {
-  return {viewport.x + r.x + offset.x, static_cast<float>(outputHeight) - (viewport.y + r.y + offset.y + r.h), r.w,
-          r.h};
-}
-
-SoftDraw MakeSoftDraw(const SDL_FRect& dst, Color tint, const SpriteDrawOptions& o) {
-  SoftDraw d;
-  d.x = dst.x;
-  d.y = dst.y;
-  d.w = dst.w;
-  d.h = dst.h;
-  d.degrees = -o.degrees;  // the canvas turns clockwise on the y-down output, as SDL does
-  d.flipX = o.flipX;
-  d.flipY = o.flipY;
-  d.tint[0] = tint.r;
-  d.tint[1] = tint.g;
-  d.tint[2] = tint.b;
-  d.tint[3] = tint.a;
-  d.blend = o.additive ? SoftBlend::Add : SoftBlend::Over;
-  return d;
-}
-
-void WholeImage(SoftDraw& d, const SoftImage& image) {
-  d.srcW = static_cast<float>(image.Width());
-  d.srcH = static_cast<float>(image.Height());
-}
-
-// Labels put together from glyphs once, for the canvas: all outlines, then
-// all fills, at a glyph set's size, as one image. Each frame a label then
-// costs one pass over its pixels instead of two; a pop enlarges the image of
-// its own size, and only a new number or a new size step composes anew.
-class ComposedLabels {
- public:
-  // Drawn in one frame at most: 35 in play, 71 in the stress field (60
-  // balls). Each slot holds a ball label's 38 KB; 128 slots recomposed 4 %
-  // fewer labels in play than 80 for 1.8 MB more.
-  static constexpr std::size_t kCapacity = 80;
-  static constexpr std::size_t kMaxText = 32;
-  static constexpr std::size_t kLargeSlots = 8;
-
-  struct Label {
-    std::string text;  // short labels stay in the string's own buffer
-    std::uint32_t fill = 0, outline = 0;
-    int pixelSize = 0, outlinePixels = 0;  // of the glyph set it was composed from
-    SoftImage image;
-  };
-
-  ComposedLabels() : labels_(kCapacity), keys_(kCapacity, 0), lastUse_(kCapacity, 0) {
-    // Room for a two-digit number on a full-size ball at 540 x 960, so that
-    // a slot taking over another label seldom needs more memory.
-    for (Label& l : labels_) l.image.Reserve(SoftImage::TexelsFor(96, 96), 98);
-    // And a few for the screens' big texts (the score, titles).
-    for (std::size_t i = 0; i < kLargeSlots; ++i) labels_[i].image.Reserve(SoftImage::TexelsFor(320, 160), 162);
-  }
-
-  // The label for drawing at style.pixelSize: from the glyphs of its size
-  // step, or with `exact` of that whole size and outline (drawn 1:1, as
-  // screen texts are). nullptr without glyphs for it.
-  // A slot drawn from earlier in this frame is reused only once `held` has
-  // put its draws down.
-  const Label* Get(TextCache& cache, std::string_view text, const TextStyle& style, bool exact, RetainedCanvas& held) {
-    const std::uint32_t fill = Pack({style.color.r, style.color.g, style.color.b, 1});
-    const std::uint32_t outline = style.outline > 0 ? Pack(style.outlineColor) : 0;
-    const std::uint64_t key = KeyOf(text, fill, outline);  // never 0, the mark of a free slot
-    ++clock_;
-    // Two balls with one number at different sizes keep an image each.
-    const int step = exact ? static_cast<int>(std::lround(style.pixelSize)) : TextCache::SizeStep(style.pixelSize);
-    const int outlinePixels = exact ? std::max(0, static_cast<int>(std::lround(style.outline))) : -1;
-    for (std::size_t i = 0; i < kCapacity; ++i) {
-      const Label& l = labels_[i];
-      if (keys_[i] != key || l.pixelSize != step || l.fill != fill || l.outline != outline || l.text != text) continue;
-      if (outlinePixels >= 0 && l.outlinePixels != outlinePixels) continue;
-      lastUse_[i] = clock_;
-      return &l;
-    }
-    Layout layout;
-    layout.set = exact ? cache.GlyphsAt(step, outlinePixels) : cache.Glyphs(style.pixelSize, style.outline);
-    if (!Lay(cache, text, layout)) return nullptr;
-    const std::size_t slot = Victim(SoftImage::TexelsFor(layout.width, layout.height));
-    if (lastUse_[slot] > frameStart_) held.DrawHeldNow();
-    Label& l = labels_[slot];
-    keys_[slot] = key;
-    lastUse_[slot] = clock_;
-    l.text.assign(text.data(), text.size());
-    l.fill = fill;
-    l.outline = outline;
-    Compose(cache, l, layout, style);
-    return &l;
-  }
-
-  void NextFrame() { frameStart_ = clock_; }
-
-  // Where a label's glyphs go at its glyph set's size.
-  struct Layout {
-    GlyphSet* set = nullptr;
-    int xs[kMaxText];  // where each fill image starts, from the pen's start
-    int left = 0;      // of the box around all fill images and advances
-    int width = 0, height = 0;  // of the image, outline included
-  };
-
-  static bool Lay(TextCache& cache, std::string_view text, Layout& layout) {
-    if (!layout.set) return false;
-    int pen = 0, left = 0, right = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const Glyph* g = cache.GlyphOf(*layout.set, text[i]);
-      layout.xs[i] = pen + g->left;
-      left = std::min(left, layout.xs[i]);
-      right = std::max(right, layout.xs[i] + g->width);
-      pen += g->advance + (i + 1 < text.size() ? cache.Kerning(*layout.set, text[i], text[i + 1]) : 0);
-      right = std::max(right, pen);
-    }
-    layout.left = left;
-    layout.width = right - left + 2 * layout.set->outline;
-    layout.height = layout.set->height + 2 * layout.set->outline;
-    return true;
-  }
-
- private:
-  // The least recently used slot among those with room for `texels`, so
-  // that steady play allocates nothing; else the least recently used. A
-  // slot asked for in about the last frame still shows a label: not taken
-  // for want of room elsewhere.
-  std::size_t Victim(std::size_t texels) const {
-    constexpr std::uint64_t kRecent = kCapacity / 2;
-    std::size_t roomy = kCapacity, any = 0;
-    for (std::size_t i = 0; i < kCapacity; ++i) {
-      if (lastUse_[i] < lastUse_[any]) any = i;  // a free slot was never used: 0
-      const bool fits = labels_[i].image.TexelCapacity() >= texels;
-      if (fits && (roomy == kCapacity || lastUse_[i] < lastUse_[roomy])) roomy = i;
-    }
-    if (roomy == kCapacity) return any;  // nothing fits: the oldest grows
-    // An old slot with room; else the oldest, if it has room; else the slot
-    // with room used longest ago: recomposing a label later costs less than
-    // memory taken in the middle of play.
-    if (lastUse_[roomy] + kRecent < clock_) return roomy;
-    return labels_[any].image.TexelCapacity() >= texels ? any : roomy;
-  }
-
-  static std::uint32_t Pack(Color c) {
-    auto channel = [](float v) { return static_cast<std::uint32_t>(std::lround(Clamp01(v) * 255.0f)); };
-    return channel(c.r) << 24 | channel(c.g) << 16 | channel(c.b) << 8 | channel(c.a);
-  }
-
-  static std::uint64_t KeyOf(std::string_view text, std::uint32_t fill, std::uint32_t outline) {
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-    for (char c : text) mix(static_cast<unsigned char>(c));
-    mix(fill);
-    mix(outline);
-    return h | 1;
-  }
-
-  static void Compose(TextCache& cache, Label& label, const Layout& layout, const TextStyle& style) {
-    GlyphSet& set = *layout.set;
-    const std::string_view text = label.text;
-    const int o = set.outline;
-    std::uint8_t* pixels = label.image.Begin(layout.width, layout.height);
-    SoftCanvas canvas;
-    canvas.Attach(pixels, layout.width, layout.height, label.image.Pitch());
-    // All outlines first, then all fills: a neighbour's outline never covers a fill.
-    for (int pass = o > 0 ? 0 : 1; pass < 2; ++pass) {
-      const bool outline = pass == 0;
-      const Color c = outline ? style.outlineColor : Color{style.color.r, style.color.g, style.color.b, 1};
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        const Glyph& g = *cache.GlyphOf(set, text[i]);
-        const SoftImage& image = outline ? g.outlinePixels : g.fillPixels;
-        if (image.Empty()) continue;
-        SoftDraw d;
-        d.srcW = d.w = static_cast<float>(image.Width());
-        d.srcH = d.h = static_cast<float>(image.Height());
-        d.x = static_cast<float>(layout.xs[i] - layout.left + (outline ? 0 : o));
-        d.y = static_cast<float>(outline ? 0 : o);
-        d.tint[0] = c.r;
-        d.tint[1] = c.g;
-        d.tint[2] = c.b;
-        d.tint[3] = c.a;
-        canvas.Draw(image, d);
-      }
-    }
-    label.image.Finish();
-    label.pixelSize = set.pixelSize;
-    label.outlinePixels = set.outline;
-  }
-
-  std::vector<Label> labels_;  // fixed at construction; slots are reused
-  std::vector<std::uint64_t> keys_;     // scanned apart from the labels: 1 KB, not 30
-  std::vector<std::uint64_t> lastUse_;
-  std::uint64_t clock_ = 0;
-  std::uint64_t frameStart_ = 0;  // the clock when this frame began
-};
-
-}  // namespace
 
 struct DrawContext::Impl {
-  SDL_Renderer* renderer = nullptr;
-  UploadMap sprites;
-  UploadMap silhouettes;
-  UploadMap images;
-  SoftCache softSprites;  // with the canvas; a silhouette draws from the sprite's image
-  SoftCache softImages;
-  std::vector<std::uint8_t> scratch;  // silhouette pixels before upload
-  int outputHeight = 0;
-  SoftCanvas canvas;
-  RetainedCanvas held{canvas};  // every draw of a frame on the canvas goes through it
-  SDL_Surface* target = nullptr;
-  std::size_t textGetsThisFrame = 0;
-  std::uint64_t frame = 1;  // counts clears: every frame starts with one
-  std::uint64_t frameAtLastLoad = 0;
-  // A clear held back: a full-screen opaque gradient right after it makes it
-  // unnecessary, and the frame's pixels need not be written twice.
-  bool clearPending = false;
-  Color clearColor;
-  ComposedLabels labels;
-  SoftResampleCache resampled;
-  GeometryBatch geometry;  // through a renderer: the sprites held for one call per texture
+  explicit Impl(SDL_Renderer* renderer) : renderer(renderer) {}
 
-  // `uv0`..`uv1` of the texture over `dst`, tinted, turned and mirrored as
-  // SDL_RenderCopyEx would put it (mirrored first, then turned).
-  void Put(SDL_Texture* texture, SDL_BlendMode blend, const SDL_FRect& dst, Color tint, const SpriteDrawOptions& o,
-           SDL_FPoint uv0 = {0, 0}, SDL_FPoint uv1 = {1, 1}) {
-    if (o.flipX) std::swap(uv0.x, uv1.x);
-    if (o.flipY) std::swap(uv0.y, uv1.y);
-    // SDL turns clockwise in its y-down space; the game's angles are counter-clockwise.
-    geometry.Add(renderer, texture, blend, {dst, uv0, uv1, ToSdl(tint), -o.degrees});
-  }
-
-  // A laid-out label's glyph textures with `at` (play-field pixels, y up)
-  // as the box the canvas would compose them in: all outlines, then all
-  // fills, so a neighbour's outline never covers a fill.
-  void PutLabel(TextCache& cache, std::string_view text, const ComposedLabels::Layout& layout, ScreenRect at,
-                const TextStyle& style, ScreenRect viewport, Vec2 offset) {
-    GlyphSet& set = *layout.set;
-    const int o = set.outline;
-    const Color outlineTint{style.outlineColor.r, style.outlineColor.g, style.outlineColor.b,
-                            style.outlineColor.a * style.color.a};
-    for (int pass = o > 0 ? 0 : 1; pass < 2; ++pass) {
-      const bool outline = pass == 0;
-      const int grow = outline ? o : 0;
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        const Glyph& g = *cache.GlyphOf(set, text[i]);
-        SDL_Texture* t = outline ? g.outline : g.fill;
-        if (!t) continue;
-        const ScreenRect r{at.x + static_cast<float>(layout.xs[i] - layout.left + o - grow),
-                           at.y + static_cast<float>(o - grow), static_cast<float>(g.width + 2 * grow),
-                           static_cast<float>(set.height + 2 * grow)};
-        Put(t, SDL_BLENDMODE_BLEND, ToOutput(r, viewport, offset, outputHeight), outline ? outlineTint : style.color, {});
-      }
-    }
-  }
-
-  // The texture for `key`, (re)uploaded when the image behind it changed.
-  template <typename MakeFn>
-  SDL_Texture* Get(UploadMap& map, const void* key, std::uint64_t fingerprint, MakeFn make) {
-    auto it = map.find(key);
-    if (it != map.end()) {
-      if (it->second.fingerprint == fingerprint) return it->second.texture;
-      geometry.Submit(renderer);  // it may hold the texture about to go
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+  void Fill(const SDL_FRect& r, Color color, bool blend) {
+    if (canvas) {
+      canvas->Fill(r, color, blend);
     } else {
-      it = map.emplace(key, Upload{}).first;
+      renderer.Fill(r, color, blend);
     }
-    it->second = {make(), fingerprint};
-    return it->second.texture;
   }
 
-  // The canvas's image for `key`, prepared again when the pixels behind it
-  // changed. Checked once a frame: pixels repainted in the middle of a frame
-  // show from the next one on.
-  template <typename Image>
-  const SoftImage& Soft(SoftCache& cache, const Image& source, const std::uint8_t* rgba, int width, int height) {
-    if (&source == cache.last && cache.lastUpload->checkedInFrame == frame) return cache.lastUpload->image;
-    SoftUpload& up = cache.map[&source];
-    cache.last = &source;
-    cache.lastUpload = &up;
-    if (up.checkedInFrame == frame && !up.image.Empty()) return up.image;
-    up.checkedInFrame = frame;
-    const std::uint64_t fingerprint = FingerprintOf(source);
-    if (up.image.Empty() || up.fingerprint != fingerprint) {
-      up.image.Assign(rgba, width, height, width * 4);
-      up.fingerprint = fingerprint;
-    }
-    return up.image;
-  }
-  const SoftImage& Soft(const Sprite& s) { return Soft(softSprites, s, s.rgba.data(), s.width, s.height); }
-  const SoftImage& Soft(const Texture2D& t) { return Soft(softImages, t, t.Pixels().data(), t.Width(), t.Height()); }
-
-  // A whole image, unturned, goes down on whole pixels: its size rounded,
-  // its centre kept within half a pixel. A size drawn again is then copied
-  // from the resample cache, and looks the same as when it was drawn anew.
-  void DrawWhole(const SoftImage& image, SoftDraw d, bool passing = false) {
-    const bool turned = d.degrees != 0 && std::fmod(d.degrees, 360.0f) != 0;
-    const long w = std::lround(d.w), h = std::lround(d.h);
-    if (turned || w < 1 || h < 1 || !(std::fabs(d.x) < 1e6f) || !(std::fabs(d.y) < 1e6f)) {
-      held.Draw(image, d);
-      return;
-    }
-    const float x = std::floor(d.x + (d.w - static_cast<float>(w)) * 0.5f + 0.5f);
-    const float y = std::floor(d.y + (d.h - static_cast<float>(h)) * 0.5f + 0.5f);
-    const bool own = w == image.Width() && h == image.Height() && !d.flipX && !d.flipY;
-    const SoftImage* sized =
-        own       ? &image
-        : passing ? nullptr
-                  : resampled.Get(image, {static_cast<int>(w), static_cast<int>(h), d.flipX, d.flipY, d.blend});
-    if (sized) {
-      held.DrawAt(*sized, static_cast<int>(x), static_cast<int>(y), d);
-      return;
-    }
-    d.x = x;
-    d.y = y;
-    d.w = static_cast<float>(w);
-    d.h = static_cast<float>(h);
-    held.Draw(image, d);
-  }
+  RendererOutput renderer;  // with the canvas, it makes nothing: the text cache keeps the glyphs' textures
+  std::unique_ptr<CanvasOutput> canvas;  // with a software target, where every draw goes
+  int outputHeight = 0;
 };
 
 DrawContext::DrawContext(SDL_Renderer* renderer, TextCache& text, ScreenRect viewport)
     : DrawContext(renderer, text, viewport, nullptr) {}
 
 DrawContext::DrawContext(SDL_Renderer* renderer, TextCache& text, ScreenRect viewport, SDL_Surface* target)
-    : renderer_(renderer), text_(text), viewport_(viewport), impl_(new Impl) {
-  impl_->renderer = renderer;
+    : renderer_(renderer), text_(text), viewport_(viewport), impl_(new Impl(renderer)) {
   if (target && target->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(target)) {
-    impl_->target = target;
-    impl_->canvas.Attach(static_cast<std::uint8_t*>(target->pixels), target->w, target->h, target->pitch);
+    impl_->canvas = std::make_unique<CanvasOutput>(target);
     text_.KeepPixels(true);
   }
-  assert((!target || impl_->target) && "DrawContext: a software target must be an unlocked RGBA32 surface");
+  assert((!target || impl_->canvas) && "DrawContext: a software target must be an unlocked RGBA32 surface");
   SetViewport(viewport);
 }
 
-DrawContext::~DrawContext() {
-  DropAll(impl_->sprites);
-  DropAll(impl_->silhouettes);
-  DropAll(impl_->images);
-  delete impl_;
-}
+DrawContext::~DrawContext() { delete impl_; }
 
-bool DrawContext::Software() const { return impl_->target != nullptr; }
+bool DrawContext::Software() const { return impl_->canvas != nullptr; }
 
 void DrawContext::SetViewport(ScreenRect viewport) {
-  impl_->geometry.Submit(renderer_);  // what is held was meant for the old clip
   viewport_ = viewport;
   int w = 0, h = 0;
-  if (impl_->target) {
-    h = impl_->target->h;
+  if (impl_->canvas) {
+    h = impl_->canvas->target->h;
   } else if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
     h = static_cast<int>(viewport.y + viewport.h);
   }
@@ -485,54 +64,25 @@ void DrawContext::SetViewport(ScreenRect viewport) {
   const SDL_Rect clip{static_cast<int>(std::lround(viewport.x)),
                       static_cast<int>(std::lround(h - viewport.y - viewport.h)),
                       static_cast<int>(std::lround(viewport.w)), static_cast<int>(std::lround(viewport.h))};
-  if (impl_->target) {
-    // Held draws were boxed within the old clip, and the pixels kept were drawn under it.
-    impl_->held.DrawHeldNow();
-    impl_->held.Invalidate();
-    impl_->canvas.SetClip(clip.x, clip.y, clip.x + clip.w, clip.y + clip.h);
+  if (impl_->canvas) {
+    impl_->canvas->SetClip(clip);
   } else {
-    SDL_RenderSetClipRect(renderer_, &clip);
+    impl_->renderer.SetClip(clip);
   }
 }
-
-namespace {
-
-void FillOutput(SDL_Renderer* renderer, RetainedCanvas* canvas, const SDL_FRect& r, Color color, bool blend) {
-  if (canvas) {
-    const float rgba[4] = {color.r, color.g, color.b, color.a};
-    canvas->Fill(r.x, r.y, r.w, r.h, rgba, blend);
-    return;
-  }
-  const SDL_Color c = ToSdl(color);
-  SDL_SetRenderDrawBlendMode(renderer, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
-  SDL_RenderFillRectF(renderer, &r);
-}
-
-}  // namespace
 
 void DrawContext::Clear(Color color) {
-  ++impl_->frame;
-  impl_->resampled.NextFrame();
-  if (impl_->target) {
-    impl_->labels.NextFrame();
-    impl_->textGetsThisFrame = 0;
-    impl_->held.BeginFrame();
-    impl_->clearPending = true;
-    impl_->clearColor = color;
+  if (impl_->canvas) {
+    impl_->canvas->Clear(color);
     return;
   }
   // Only the play field: the letterbox bars are the window's.
-  impl_->geometry.Submit(renderer_);
-  const SDL_FRect r = ToOutput({0, 0, viewport_.w, viewport_.h}, viewport_, {}, impl_->outputHeight);
-  FillOutput(renderer_, nullptr, r, color, false);
+  impl_->renderer.Fill(ToOutput({0, 0, viewport_.w, viewport_.h}, viewport_, {}, impl_->outputHeight), color, false);
 }
 
 void DrawContext::FillRect(ScreenRect rect, Color color) {
   PutHeldClear();
-  impl_->geometry.Submit(renderer_);
-  const SDL_FRect r = ToOutput(rect, viewport_, offset_, impl_->outputHeight);
-  FillOutput(renderer_, impl_->target ? &impl_->held : nullptr, r, color, Channel(color.a) != 255);
+  impl_->Fill(ToOutput(rect, viewport_, offset_, impl_->outputHeight), color, Channel(color.a) != 255);
 }
 
 void DrawContext::FillGradient(Color top, Color bottom) {
@@ -545,11 +95,9 @@ void DrawContext::FillGradient(Color top, Color bottom) {
   const float bandHeight = viewport_.h / static_cast<float>(bands);
   // Opaque bands overwrite: blending fills are ten times slower.
   const bool blend = t.a != 255 || b.a != 255;
-  RetainedCanvas* canvas = impl_->target ? &impl_->held : nullptr;
   // Opaque bands cover the whole field: a clear before them is not needed.
   if (blend) PutHeldClear();
-  impl_->geometry.Submit(renderer_);
-  impl_->clearPending = false;
+  if (impl_->canvas) impl_->canvas->clearPending = false;
   for (int i = 0; i < bands; ++i) {
     const float u = bands > 1 ? static_cast<float>(i) / static_cast<float>(bands - 1) : 0;
     const Color c{Lerp(bottom.r, top.r, u), Lerp(bottom.g, top.g, u), Lerp(bottom.b, top.b, u),
@@ -557,8 +105,7 @@ void DrawContext::FillGradient(Color top, Color bottom) {
     // Bands meet on whole pixels, so no row is left out or blended twice.
     const float y0 = std::round(bandHeight * static_cast<float>(i));
     const float y1 = i + 1 == bands ? viewport_.h : std::round(bandHeight * static_cast<float>(i + 1));
-    const SDL_FRect r = ToOutput({0, y0, viewport_.w, y1 - y0}, viewport_, {}, impl_->outputHeight);
-    FillOutput(renderer_, canvas, r, c, blend);
+    impl_->Fill(ToOutput({0, y0, viewport_.w, y1 - y0}, viewport_, {}, impl_->outputHeight), c, blend);
   }
 }
 
@@ -568,65 +115,36 @@ void DrawContext::DrawSprite(const Sprite& sprite, ScreenRect rect, Color tint, 
   DrawSprite(sprite, rect, tint, options);
 }
 
-namespace {
-
-SDL_Texture* UploadSprite(SDL_Renderer* renderer, const Sprite& s) {
-  return MakeTexture(renderer, s.rgba.data(), s.width, s.height);
-}
-
-}  // namespace
-
 void DrawContext::DrawSprite(const Sprite& sprite, ScreenRect rect, Color tint, const SpriteDrawOptions& options) {
   if (!HasPixels(sprite) || tint.a <= 0) return;
   PutHeldClear();
   const SDL_FRect dst = ToOutput(rect, viewport_, offset_, impl_->outputHeight);
   const bool add = options.additive || sprite.additive;
-  if (impl_->target) {
-    const SoftImage& image = impl_->Soft(sprite);
-    SoftDraw d = MakeSoftDraw(dst, tint, options);
-    d.blend = add ? SoftBlend::Add : SoftBlend::Over;
-    WholeImage(d, image);
-    impl_->DrawWhole(image, d, options.passing);
-    return;
+  if (impl_->canvas) {
+    impl_->canvas->DrawSprite(sprite, dst, tint, options, add);
+  } else {
+    impl_->renderer.DrawSprite(sprite, dst, tint, options, add);
   }
-  SDL_Texture* texture = impl_->Get(impl_->sprites, &sprite, FingerprintOf(sprite),
-                                    [&] { return UploadSprite(renderer_, sprite); });
-  if (!texture) return;
-  impl_->Put(texture, add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND, dst, tint, options);
 }
 
 void DrawContext::Prepare(const Sprite& sprite) {
   if (!HasPixels(sprite)) return;
-  if (impl_->target) {
-    impl_->Soft(sprite);
-    return;
+  if (impl_->canvas) {
+    impl_->canvas->Soft(sprite);
+  } else {
+    impl_->renderer.Prepare(sprite);
   }
-  impl_->Get(impl_->sprites, &sprite, FingerprintOf(sprite), [&] { return UploadSprite(renderer_, sprite); });
 }
 
 void DrawContext::DrawSilhouette(const Sprite& sprite, ScreenRect rect, Color color, const SpriteDrawOptions& options) {
   if (!HasPixels(sprite) || color.a <= 0) return;
   PutHeldClear();
   const SDL_FRect dst = ToOutput(rect, viewport_, offset_, impl_->outputHeight);
-  if (impl_->target) {
-    // The canvas fills the sprite's own alpha with the colour: no second image.
-    const SoftImage& image = impl_->Soft(sprite);
-    SoftDraw d = MakeSoftDraw(dst, color, options);
-    d.silhouette = true;
-    WholeImage(d, image);
-    impl_->DrawWhole(image, d, options.passing);
-    return;
+  if (impl_->canvas) {
+    impl_->canvas->DrawSilhouette(sprite, dst, color, options);
+  } else {
+    impl_->renderer.DrawSilhouette(sprite, dst, color, options);
   }
-  auto make = [&] {
-    // White where the sprite is, with its alpha: colour modulation then paints it any colour.
-    std::vector<std::uint8_t>& px = impl_->scratch;
-    px.assign(sprite.rgba.begin(), sprite.rgba.end());
-    for (std::size_t i = 0; i + 3 < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255;
-    return MakeTexture(renderer_, px.data(), sprite.width, sprite.height);
-  };
-  SDL_Texture* texture = impl_->Get(impl_->silhouettes, &sprite, FingerprintOf(sprite), make);
-  if (!texture) return;
-  impl_->Put(texture, options.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND, dst, color, options);
 }
 
 void DrawContext::DrawSpriteFilled(const Sprite& sprite, ScreenRect rect, Color tint, float fill, bool horizontal) {
@@ -647,241 +165,96 @@ void DrawContext::DrawSpriteFilled(const Sprite& sprite, ScreenRect rect, Color 
   const SDL_FRect dst = ToOutput(part, viewport_, offset_, impl_->outputHeight);
   SpriteDrawOptions options;
   options.additive = sprite.additive;
-  if (impl_->target) {
-    const SoftImage& image = impl_->Soft(sprite);
-    SoftDraw d = MakeSoftDraw(dst, tint, options);
-    d.srcX = static_cast<float>(src.x);
-    d.srcY = static_cast<float>(src.y);
-    d.srcW = static_cast<float>(src.w);
-    d.srcH = static_cast<float>(src.h);
-    impl_->held.Draw(image, d);
-    return;
+  if (impl_->canvas) {
+    impl_->canvas->DrawSpriteFilled(sprite, dst, src, tint, options);
+  } else {
+    impl_->renderer.DrawSpriteFilled(sprite, dst, src, tint, options);
   }
-  SDL_Texture* texture = impl_->Get(impl_->sprites, &sprite, FingerprintOf(sprite),
-                                    [&] { return UploadSprite(renderer_, sprite); });
-  if (!texture) return;
-  const float w = static_cast<float>(sprite.width), h = static_cast<float>(sprite.height);
-  impl_->Put(texture, sprite.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND, dst, tint, options,
-             {static_cast<float>(src.x) / w, static_cast<float>(src.y) / h},
-             {static_cast<float>(src.x + src.w) / w, static_cast<float>(src.y + src.h) / h});
 }
 
 void DrawContext::DrawTexture(const Texture2D& texture, ScreenRect rect, Color tint) {
   if (!HasPixels(texture) || tint.a <= 0) return;
   PutHeldClear();
   const SDL_FRect dst = ToOutput(rect, viewport_, offset_, impl_->outputHeight);
-  if (impl_->target) {
-    const SoftImage& image = impl_->Soft(texture);
-    SoftDraw d = MakeSoftDraw(dst, tint, {});
-    WholeImage(d, image);
-    impl_->held.Draw(image, d);
-    return;
+  if (impl_->canvas) {
+    impl_->canvas->DrawTexture(texture, dst, tint);
+  } else {
+    impl_->renderer.DrawTexture(texture, dst, tint);
   }
-  auto make = [&] { return MakeTexture(renderer_, texture.Pixels().data(), texture.Width(), texture.Height()); };
-  SDL_Texture* t = impl_->Get(impl_->images, &texture, FingerprintOf(texture), make);
-  if (!t) return;
-  impl_->Put(t, SDL_BLENDMODE_BLEND, dst, tint, {});
 }
 
 void DrawContext::DrawText(std::string_view text, ScreenRect rect, const TextStyle& style) {
   if (style.color.a <= 0) return;
   PutHeldClear();
-  // The canvas puts short texts together from glyphs: a score that changes
-  // every hit then rasterises nothing.
-  if (impl_->target && !text.empty() && text.size() <= ComposedLabels::kMaxText && TextCache::HasGlyphsFor(text)) {
-    if (const ComposedLabels::Label* label = impl_->labels.Get(text_, text, style, true, impl_->held)) {
-      const SoftImage& image = label->image;
-      const float w = static_cast<float>(image.Width()), h = static_cast<float>(image.Height());
-      const float xs[] = {rect.x, rect.x + (rect.w - w) * 0.5f, rect.x + rect.w - w};
-      const ScreenRect at{std::round(xs[static_cast<int>(style.align)]), std::round(rect.y + (rect.h - h) * 0.5f), w, h};
-      SoftDraw d = MakeSoftDraw(ToOutput(at, viewport_, offset_, impl_->outputHeight), {1, 1, 1, style.color.a}, {});
-      WholeImage(d, image);
-      impl_->held.Draw(image, d);
-    }
-    return;
+  const OutputPlace place{viewport_, offset_, impl_->outputHeight};
+  if (impl_->canvas) {
+    impl_->canvas->DrawText(text_, text, rect, style, place);
+  } else {
+    impl_->renderer.DrawText(text_, text, rect, style, place);
   }
-  // The cache may let go of a texture the batch holds to make room.
-  impl_->geometry.Submit(renderer_);
-  // Through a renderer short texts are put together from the very glyphs the
-  // canvas composes them of, so that both paths show the same letters.
-  if (!impl_->target && !text.empty() && text.size() <= ComposedLabels::kMaxText && TextCache::HasGlyphsFor(text)) {
-    ComposedLabels::Layout layout;
-    layout.set = text_.GlyphsAt(static_cast<int>(std::lround(style.pixelSize)),
-                                std::max(0, static_cast<int>(std::lround(style.outline))));
-    if (ComposedLabels::Lay(text_, text, layout)) {
-      const float w = static_cast<float>(layout.width), h = static_cast<float>(layout.height);
-      const float xs[] = {rect.x, rect.x + (rect.w - w) * 0.5f, rect.x + rect.w - w};
-      const ScreenRect at{std::round(xs[static_cast<int>(style.align)]), std::round(rect.y + (rect.h - h) * 0.5f), w, h};
-      impl_->PutLabel(text_, text, layout, at, style, viewport_, offset_);
-      return;
-    }
-  }
-  // The cache's least recently used label makes room for a new one: one
-  // drawn earlier in this frame only once it has held as many as it keeps.
-  if (impl_->target && ++impl_->textGetsThisFrame >= text_.Capacity()) impl_->held.DrawHeldNow();
-  const TextImage image = text_.Get(text, style);
-  if (!image.texture) return;
-  const float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
-  const float xs[] = {rect.x, rect.x + (rect.w - w) * 0.5f, rect.x + rect.w - w};
-  // Whole pixels keep glyph edges sharp.
-  const ScreenRect at{std::round(xs[static_cast<int>(style.align)]), std::round(rect.y + (rect.h - h) * 0.5f), w, h};
-  const SDL_FRect dst = ToOutput(at, viewport_, offset_, impl_->outputHeight);
-  if (impl_->target) {
-    if (!image.pixels || image.pixels->Empty()) return;
-    SoftDraw d = MakeSoftDraw(dst, {1, 1, 1, style.color.a}, {});
-    WholeImage(d, *image.pixels);
-    impl_->held.Draw(*image.pixels, d);
-    return;
-  }
-  impl_->Put(image.texture, SDL_BLENDMODE_BLEND, dst, {1, 1, 1, style.color.a}, {});
 }
-
-namespace {
-
-// Labels longer than this go through the label cache.
-constexpr std::size_t kMaxScaledText = ComposedLabels::kMaxText;
-
-// A glyph of a label and where its fill image starts, in the glyph set's
-// pixels from the pen's start.
-struct PlacedGlyph {
-  const Glyph* glyph;
-  int x;
-};
-
-}  // namespace
 
 void DrawContext::DrawScaledText(std::string_view text, Vec2 center, const TextStyle& style, float enlarge) {
   if (text.empty() || style.color.a <= 0) return;
   PutHeldClear();
-  const bool glyphs = text.size() <= kMaxScaledText && TextCache::HasGlyphsFor(text);
-  if (glyphs && impl_->target) {
-    if (const ComposedLabels::Label* label = impl_->labels.Get(text_, text, style, false, impl_->held)) {
-      const SoftImage& image = label->image;
-      const float scale = style.pixelSize * enlarge / static_cast<float>(label->pixelSize);
-      const float w = static_cast<float>(image.Width()) * scale, h = static_cast<float>(image.Height()) * scale;
-      ScreenRect at{center.x - w * 0.5f, center.y - h * 0.5f, w, h};
-      // At its own size on whole pixels, as DrawText puts labels: nothing resampled.
-      if (std::fabs(scale - 1) < 1e-3f) at = {std::round(at.x), std::round(at.y), at.w, at.h};
-      SoftDraw d = MakeSoftDraw(ToOutput(at, viewport_, offset_, impl_->outputHeight), {1, 1, 1, style.color.a}, {});
-      WholeImage(d, image);
-      // A pop's sizes last a frame or two each.
-      impl_->DrawWhole(image, d, enlarge != 1);
-    }
+  const bool glyphs = text.size() <= ComposedLabels::kMaxText && TextCache::HasGlyphsFor(text);
+  const OutputPlace place{viewport_, offset_, impl_->outputHeight};
+  if (glyphs && impl_->canvas) {
+    impl_->canvas->DrawScaledLabel(text_, text, center, style, enlarge, place);
     return;
   }
-  // Making a glyph set may let go of another's textures, which the batch may hold.
-  if (glyphs) impl_->geometry.Submit(renderer_);
-  GlyphSet* set = glyphs ? text_.Glyphs(style.pixelSize, style.outline) : nullptr;
-  if (!set) {
-    TextStyle whole = style;
-    whole.pixelSize = style.pixelSize * enlarge;
-    whole.outline = std::round(style.outline * enlarge);
-    whole.align = TextAlign::Center;
-    DrawText(text, {center.x, center.y, 0, 0}, whole);
-    return;
-  }
-  // The pen runs from 0; the box around every image is what gets centred.
-  PlacedGlyph placed[kMaxScaledText];
-  int pen = 0, left = 0, right = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const Glyph* g = text_.GlyphOf(*set, text[i]);
-    placed[i] = {g, pen + g->left};
-    left = std::min(left, placed[i].x);
-    right = std::max(right, placed[i].x + g->width);
-    pen += g->advance + (i + 1 < text.size() ? text_.Kerning(*set, text[i], text[i + 1]) : 0);
-    right = std::max(right, pen);
-  }
-  const float scale = style.pixelSize * enlarge / static_cast<float>(set->pixelSize);
-  const float height = static_cast<float>(set->height);
-  // The label's bottom left in play-field pixels; at its own size on whole
-  // pixels, as DrawText puts labels, so nothing is resampled.
-  float x0 = center.x - static_cast<float>(left + right) * 0.5f * scale, y0 = center.y - height * 0.5f * scale;
-  if (std::fabs(scale - 1) < 1e-3f) {
-    x0 = std::round(center.x - static_cast<float>(right - left) * 0.5f) - static_cast<float>(left);
-    y0 = std::round(center.y - height * 0.5f);
-  }
-  const float o = static_cast<float>(set->outline);
-  // All outlines first, then all fills: a neighbour's outline never covers a fill.
-  const Color outlineTint{style.outlineColor.r, style.outlineColor.g, style.outlineColor.b,
-                          style.outlineColor.a * style.color.a};
-  for (int pass = set->outline > 0 ? 0 : 1; pass < 2; ++pass) {
-    const bool outline = pass == 0;
-    const Color tint = outline ? outlineTint : style.color;
-    const float grow = outline ? o : 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const Glyph& g = *placed[i].glyph;
-      if (g.width <= 0) continue;
-      const ScreenRect rect{x0 + (static_cast<float>(placed[i].x) - grow) * scale, y0 - grow * scale,
-                            (static_cast<float>(g.width) + 2 * grow) * scale, (height + 2 * grow) * scale};
-      const SDL_FRect dst = ToOutput(rect, viewport_, offset_, impl_->outputHeight);
-      if (impl_->target) {
-        const SoftImage& image = outline ? g.outlinePixels : g.fillPixels;
-        if (image.Empty()) continue;
-        SoftDraw d = MakeSoftDraw(dst, tint, {});
-        WholeImage(d, image);
-        impl_->held.Draw(image, d);
-      } else if (SDL_Texture* t = outline ? g.outline : g.fill) {
-        impl_->Put(t, SDL_BLENDMODE_BLEND, dst, tint, {});
-      }
-    }
-  }
+  if (glyphs && impl_->renderer.DrawScaledGlyphs(text_, text, center, style, enlarge, place)) return;
+  TextStyle whole = style;
+  whole.pixelSize = style.pixelSize * enlarge;
+  whole.outline = std::round(style.outline * enlarge);
+  whole.align = TextAlign::Center;
+  DrawText(text, {center.x, center.y, 0, 0}, whole);
 }
 
 void DrawContext::ForgetSprite(const Sprite& sprite) {
-  impl_->geometry.Submit(renderer_);
-  impl_->held.DrawHeldNow();  // a held draw may read its image
-  Drop(impl_->sprites, &sprite);
-  Drop(impl_->silhouettes, &sprite);
-  impl_->softSprites.Forget(&sprite);
+  impl_->renderer.Forget(sprite);
+  if (impl_->canvas) impl_->canvas->Forget(sprite);
 }
 
 void DrawContext::ForgetTexture(const Texture2D& texture) {
-  impl_->geometry.Submit(renderer_);
-  impl_->held.DrawHeldNow();
-  Drop(impl_->images, &texture);
-  impl_->softImages.Forget(&texture);
+  impl_->renderer.Forget(texture);
+  if (impl_->canvas) impl_->canvas->Forget(texture);
 }
 
-// Each scene load drops the canvas's copies of images that no frame asked
-// for since the load before: a reloaded scene paints its panels anew, and the
-// game-over screen makes a new screenshot texture every game, so the copies
-// of the old ones would pile up (about 190 MB over 74 games). What the new
-// scene draws is asked for again (its sprites are prepared with its first
-// drawn frame), so steady play takes no memory for them. Images live for one
-// scene unseen and are gone at the next load: at most two scenes' worth.
 void DrawContext::SceneLoaded() {
-  impl_->held.DrawHeldNow();
-  impl_->softSprites.DropUnseenSince(impl_->frameAtLastLoad);
-  impl_->softImages.DropUnseenSince(impl_->frameAtLastLoad);
-  impl_->frameAtLastLoad = impl_->frame;
+  if (impl_->canvas) impl_->canvas->SceneLoaded();
 }
 
 std::size_t DrawContext::UploadCount() const {
-  return impl_->sprites.size() + impl_->silhouettes.size() + impl_->images.size() + impl_->softSprites.map.size() +
-         impl_->softImages.map.size();
+  return impl_->renderer.UploadCount() + (impl_->canvas ? impl_->canvas->UploadCount() : 0);
 }
 
-std::size_t DrawContext::ResampledCopies() const { return impl_->resampled.Counts().hits; }
+std::size_t DrawContext::ResampledCopies() const {
+  return impl_->canvas ? impl_->canvas->resampled.Counts().hits : 0;
+}
 
-std::size_t DrawContext::GeometryCalls() const { return impl_->geometry.Calls(); }
+std::size_t DrawContext::GeometryCalls() const { return impl_->renderer.geometry.Calls(); }
 
 void DrawContext::Flush() {
   PutHeldClear();
-  impl_->geometry.Submit(renderer_);
-  impl_->held.EndFrame();
+  impl_->renderer.Submit();
+  if (impl_->canvas) impl_->canvas->held.EndFrame();
 }
 
-void DrawContext::HoldFrames(bool on) { impl_->held.SetEnabled(on && impl_->target != nullptr); }
+void DrawContext::HoldFrames(bool on) {
+  if (impl_->canvas) impl_->canvas->held.SetEnabled(on);
+}
 
-bool DrawContext::ChangedWhole() const { return impl_->held.ChangedWhole(); }
+// Through the renderer every frame is drawn whole.
+bool DrawContext::ChangedWhole() const { return !impl_->canvas || impl_->canvas->held.ChangedWhole(); }
 
-const std::vector<SoftCanvas::Box>& DrawContext::Changed() const { return impl_->held.Changed(); }
+const std::vector<SoftCanvas::Box>& DrawContext::Changed() const {
+  static const std::vector<SoftCanvas::Box> kNone;
+  return impl_->canvas ? impl_->canvas->held.Changed() : kNone;
+}
 
 void DrawContext::PutHeldClear() {
-  if (!impl_->clearPending) return;
-  impl_->clearPending = false;
-  const SDL_FRect r = ToOutput({0, 0, viewport_.w, viewport_.h}, viewport_, {}, impl_->outputHeight);
-  FillOutput(renderer_, &impl_->held, r, impl_->clearColor, false);
+  if (impl_->canvas) impl_->canvas->PutHeldClear(viewport_, impl_->outputHeight);
 }
 
 }  // namespace nf
