@@ -128,6 +128,7 @@ bool AppSession::Frame() {
   }
   world_.RunFrame(sample_, backend_->FrameDelta());
   backend_->EndFrame(world_);
+  world_.FinishFrame();
   stats_.EndFrame();
   ++frames_;
   return Continues();

@@ -346,10 +346,11 @@ ChildRun RunReportingChild(void (*writer)(const std::string& path, int report_fd
   return run;
 }
 
-// The same in frames, as play writes: past a few hundred frames the worker
-// folds the log while they go on and the next log is written over the old
-// one from its start. A frame's writes are reported once none is pending
-// (during a fold they wait for a later frame).
+// The same in frames, as play writes: the worker commits each frame while
+// it is shown, and past a few hundred frames folds the log while they go on;
+// the next log is written over the old one from its start. A frame's writes
+// are reported once the frame has ended with none pending (during a fold
+// they wait for a later frame).
 [[noreturn]] void WriteFramesUntilKilled(const std::string& path, int report_fd) {
   std::string error;
   auto store = PreferenceStore::Open(path, &error);
@@ -359,6 +360,7 @@ ChildRun RunReportingChild(void (*writer)(const std::string& path, int report_fd
     store->SetInt("K", i);
     store->SetString("S", std::to_string(i));
     store->EndBatch();
+    store->WaitForCommit();
     if (store->PendingWrites() == 0 && write(report_fd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(3);
   }
   _exit(4);
