@@ -505,7 +505,8 @@ void PreferenceStore::StartBackgroundCheckpoint() {
 void PreferenceStore::CommitIfNotPickedUp() {
   {
     std::lock_guard<std::mutex> lock(workerMutex_);
-    if (!commitWanted_) return;
+    // During a fold the connection is the worker's: the commit follows it.
+    if (!commitWanted_ || checkpointRunning_) return;
     commitWanted_ = false;
   }
   CommitStaged();
@@ -513,11 +514,6 @@ void PreferenceStore::CommitIfNotPickedUp() {
   commitRunning_ = false;
   if (LogPages() >= kLogCheckpointPages) WantCheckpointLocked();
   workerWake_.notify_all();
-}
-
-bool PreferenceStore::BackgroundCheckpointRunning() {
-  std::lock_guard<std::mutex> lock(workerMutex_);
-  return checkpointRunning_;
 }
 
 // The clock is read only when there is something to wait for.
@@ -709,7 +705,6 @@ void PreferenceStore::BeginBatch() {
 void PreferenceStore::EndBatch() {
   batching_ = false;
   WaitForCommit();
-  if (BackgroundCheckpointRunning()) return;  // the writes wait for a later frame
   // Without threads (the browser) the commit is made here; the log's fold
   // then follows the commit on the worker.
   if (!kStoreHasWriteAheadLog) {

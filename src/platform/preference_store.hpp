@@ -172,7 +172,6 @@ class PreferenceStore {
   // The worker's jobs, and the main thread's ways in.
   void WantCheckpointLocked();
   void StartBackgroundCheckpoint();
-  bool BackgroundCheckpointRunning();
   void WaitForWorker() const;
   template <typename Done>
   void WaitUntil(Done done) const;  // with workerMutex_ held while asking
@@ -209,8 +208,8 @@ class PreferenceStore {
   int backgroundCheckpoints_ = 0;  // guarded by workerMutex_
 
   // While the worker commits or checkpoints, the main thread leaves the
-  // connection alone: during a checkpoint writes wait as pending for a later
-  // frame; otherwise whatever needs SQLite waits for the worker. The
+  // connection alone: a frame's commit handed over during a fold follows it,
+  // and whatever else needs SQLite waits for the worker. The
   // connection is never used by both threads at once.
   mutable std::mutex workerMutex_;
   mutable std::condition_variable workerWake_;
