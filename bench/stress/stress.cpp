@@ -270,7 +270,13 @@ int Run(int scale) {
     const double hits = static_cast<double>(CountEffects().hits - effectsBefore.hits);
     nf_bench::TraceAllocations(false);
     const double updateMs = std::accumulate(update.begin(), update.end(), 0.0);
-    const double storeMs = (prefs.Commits().seconds - commitsBefore.seconds) * 1000;
+    // The store's cost to the frame: the main thread's own work in it (the
+    // hand-off of a commit, or a commit made inline) and its waits for the
+    // worker, at the next frame's start at the latest.
+    const PreferenceStore::CommitStats& commitsAfter = prefs.Commits();
+    const double storeWorkMs = (commitsAfter.mainSeconds - commitsBefore.mainSeconds) * 1000;
+    const double storeWaitMs = (commitsAfter.waitSeconds - commitsBefore.waitSeconds) * 1000;
+    const double storeMs = storeWorkMs + storeWaitMs;
     const auto commits = static_cast<double>(prefs.Commits().commits - commitsBefore.commits);
     std::fprintf(stderr, "stress: allocations per frame: update %.2f, drawing %.2f\n",
                  static_cast<double>(updateAllocations) / kMeasuredFrames,
@@ -295,6 +301,8 @@ int Run(int scale) {
         .Field("allocations_per_frame", static_cast<double>(allocations) / kMeasuredFrames)
         .Field("store_commits_per_frame", commits / kMeasuredFrames)
         .Field("store_share_of_update", updateMs > 0 ? storeMs / updateMs : 0)
+        .Field("store_work_share", updateMs > 0 ? storeWorkMs / updateMs : 0)
+        .Field("store_wait_share", updateMs > 0 ? storeWaitMs / updateMs : 0)
         .Field("rss_headless_mb", PeakRssMb())
         .EndObject();
     std::printf("%s\n", json.Text().c_str());

@@ -134,6 +134,7 @@ bool AppSession::Frame() {
   }
   world_.RunFrame(sample_, backend_->FrameDelta());
   backend_->EndFrame(world_);
+  world_.FinishFrame();
   stats_.EndFrame();
   if (world_.DrewThisFrame()) stats_.FirstFrameDrawn();
   ++frames_;

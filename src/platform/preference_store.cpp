@@ -423,13 +423,13 @@ bool PreferenceStore::EnsureWritableDir(const std::string& dir, std::string* err
 constexpr std::size_t kPendingRoom = 64;
 
 PreferenceStore::PreferenceStore(std::string path, sqlite3* db, const Statements& statements)
-    : path_(std::move(path)), db_(db), statements_(statements) {
+    : path_(std::move(path)), db_(db), statements_(statements), staged_(kPendingRoom) {
   pending_.reserve(kPendingRoom);
   sqlite3_wal_hook(db_, &PreferenceStore::OnCommit, this);
   StartLog();
-  // Made now, not at the first checkpoint: starting a thread mid-game would
-  // take memory in a frame of play.
-  if constexpr (kStoreHasWriteAheadLog) worker_ = std::thread([this] { RunCheckpointWorker(); });
+  // Made now, not at the first commit: starting a thread mid-game would take
+  // memory in a frame of play.
+  if constexpr (kStoreHasWriteAheadLog) worker_ = std::thread([this] { RunWorker(); });
 }
 
 // SQLite tells the log's size after each commit, on the thread that commits.
@@ -438,11 +438,44 @@ int PreferenceStore::OnCommit(void* store, sqlite3*, const char*, int pages) {
   return SQLITE_OK;
 }
 
-void PreferenceStore::RunCheckpointWorker() {
+// Waking a sleeping thread costs the waker a system call, on a virtual
+// machine 10-15 us: more than the commit it hands over. So while frames hand
+// commits over, the worker looks for one every kPollInterval by itself, and
+// only after kIdlePolls without one does it sleep until woken.
+constexpr auto kPollInterval = std::chrono::microseconds(1000);
+constexpr int kIdlePolls = 1000;
+
+// One job at a time, since there is one connection: a frame's commit, and
+// after it the fold of a log that has grown past its bound. The commit is
+// marked done before the fold starts, so the frame's end never waits for a
+// fold.
+void PreferenceStore::RunWorker() {
   std::unique_lock<std::mutex> lock(workerMutex_);
+  int idlePolls = 0;
   for (;;) {
-    workerWake_.wait(lock, [this] { return checkpointWanted_ || stopWorker_; });
+    const auto hasJob = [this] { return commitWanted_ || checkpointWanted_ || stopWorker_; };
+    if (!hasJob() && idlePolls < kIdlePolls) {
+      ++idlePolls;
+      lock.unlock();
+      std::this_thread::sleep_for(kPollInterval);
+      lock.lock();
+      continue;
+    }
+    workerAsleep_ = true;
+    workerWake_.wait(lock, hasJob);
+    workerAsleep_ = false;
+    idlePolls = 0;
     if (stopWorker_) return;
+    if (commitWanted_) {
+      commitWanted_ = false;
+      lock.unlock();
+      CommitStaged();
+      lock.lock();
+      commitRunning_ = false;
+      if (LogPages() >= kLogCheckpointPages) WantCheckpointLocked();
+      workerWake_.notify_all();
+      continue;
+    }
     checkpointWanted_ = false;
     lock.unlock();
     const int rc = FoldLog();
@@ -453,24 +486,48 @@ void PreferenceStore::RunCheckpointWorker() {
   }
 }
 
-void PreferenceStore::StartBackgroundCheckpoint() {
-  std::lock_guard<std::mutex> lock(workerMutex_);
+void PreferenceStore::WantCheckpointLocked() {
   if (checkpointRunning_) return;
   checkpointRunning_ = true;
   checkpointWanted_ = true;
   // The next commit tells the size anew; until then the log counts as folded.
   logPages_.store(0, std::memory_order_relaxed);
+}
+
+void PreferenceStore::StartBackgroundCheckpoint() {
+  std::lock_guard<std::mutex> lock(workerMutex_);
+  WantCheckpointLocked();
   workerWake_.notify_all();
 }
 
-bool PreferenceStore::BackgroundCheckpointRunning() {
+// A commit the worker has not picked up yet is taken back and made here: the
+// frame's end never waits for the worker to come round.
+void PreferenceStore::CommitIfNotPickedUp() {
+  {
+    std::lock_guard<std::mutex> lock(workerMutex_);
+    // During a fold the connection is the worker's: the commit follows it.
+    if (!commitWanted_ || checkpointRunning_) return;
+    commitWanted_ = false;
+  }
+  CommitStaged();
   std::lock_guard<std::mutex> lock(workerMutex_);
-  return checkpointRunning_;
+  commitRunning_ = false;
+  if (LogPages() >= kLogCheckpointPages) WantCheckpointLocked();
+  workerWake_.notify_all();
 }
 
-void PreferenceStore::WaitForBackgroundCheckpoint() const {
+// The clock is read only when there is something to wait for.
+template <typename Done>
+void PreferenceStore::WaitUntil(Done done) const {
   std::unique_lock<std::mutex> lock(workerMutex_);
-  workerWake_.wait(lock, [this] { return !checkpointRunning_; });
+  if (done()) return;
+  const auto start = std::chrono::steady_clock::now();
+  workerWake_.wait(lock, done);
+  commitStats_.waitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void PreferenceStore::WaitForWorker() const {
+  WaitUntil([this] { return !commitRunning_ && !checkpointRunning_; });
 }
 
 // A key is read from the database the first time the game asks for it, and
@@ -481,7 +538,7 @@ void PreferenceStore::WaitForBackgroundCheckpoint() const {
 // taking a stored value for a missing one.
 const PreferenceStore::CachedValue* PreferenceStore::Find(std::string_view key) const {
   if (auto it = cache_.find(key); it != cache_.end()) return &it->second;
-  WaitForBackgroundCheckpoint();
+  WaitForWorker();
   CachedValue slot;
   if (!ReadRow(key, slot)) return nullptr;
   return &cache_.emplace(std::string(key), std::move(slot)).first->second;
@@ -529,9 +586,10 @@ int64_t PreferenceStore::RowidOf(std::string_view key) const {
 
 
 PreferenceStore::~PreferenceStore() {
+  WaitForCommit();
   {
     std::unique_lock<std::mutex> lock(workerMutex_);
-    workerWake_.wait(lock, [this] { return !checkpointRunning_; });
+    workerWake_.wait(lock, [this] { return !commitRunning_ && !checkpointRunning_; });
     stopWorker_ = true;
     workerWake_.notify_all();
   }
@@ -609,7 +667,8 @@ void PreferenceStore::DeleteKey(std::string_view key) {
 }
 
 void PreferenceStore::Checkpoint() {
-  WaitForBackgroundCheckpoint();
+  WaitForCommit();
+  WaitForWorker();
   CommitPending();
   ReportFold(FoldLog());
 }
@@ -636,17 +695,43 @@ void PreferenceStore::ReportFold(int rc) const {
   std::fprintf(stderr, "Preference database '%s' checkpoint failed: %s.\n", path_.c_str(), sqlite3_errstr(rc));
 }
 
-void PreferenceStore::BeginBatch() { batching_ = true; }
+// The previous frame's commit is done before this frame writes: its writes
+// never race it.
+void PreferenceStore::BeginBatch() {
+  WaitForCommit();
+  batching_ = true;
+}
 
 void PreferenceStore::EndBatch() {
   batching_ = false;
-  if (BackgroundCheckpointRunning()) return;  // the writes wait for a later frame
-  CommitPending();
+  WaitForCommit();
+  // Without threads (the browser) the commit is made here; the log's fold
+  // then follows the commit on the worker.
+  if (!kStoreHasWriteAheadLog) {
+    CommitPending();
+  } else if (!pending_.empty()) {
+    HandOffCommit();
+    return;
+  }
   if (LogPages() >= kLogCheckpointPages) StartBackgroundCheckpoint();
 }
 
+void PreferenceStore::WaitForCommit() {
+  if (!commitHandedOff_) return;
+  const auto start = std::chrono::steady_clock::now();
+  CommitIfNotPickedUp();
+  commitStats_.mainSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // Not for a fold the worker may have gone on to.
+  WaitUntil([this] { return !commitRunning_; });
+  commitHandedOff_ = false;
+  const auto settle = std::chrono::steady_clock::now();
+  SettleStaged();
+  commitStats_.mainSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - settle).count();
+}
+
 bool PreferenceStore::Flush() {
-  WaitForBackgroundCheckpoint();
+  WaitForCommit();
+  WaitForWorker();
   return CommitPending();
 }
 
@@ -656,46 +741,111 @@ void PreferenceStore::Changed(Cache::value_type& entry) {
     pending_.push_back(&entry);
   }
   if (batching_) return;
-  WaitForBackgroundCheckpoint();
+  WaitForCommit();
+  WaitForWorker();
   CommitPending();
 }
 
-// All pending writes in one transaction, or none: a commit that fails half
-// way leaves every one of them pending, to be tried again as a whole.
+// On the main thread, from start to end, with the worker idle.
 bool PreferenceStore::CommitPending() {
   if (pending_.empty()) return true;
   const auto start = std::chrono::steady_clock::now();
-  bool ok = CommitAll();
-  ++commitStats_.commits;
-  commitStats_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  StagePending();
+  CommitStaged();
+  const bool ok = SettleStaged();
+  commitStats_.mainSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return ok;
 }
 
-bool PreferenceStore::CommitAll() {
+// The worker is idle (the frame's end made sure), and while frames go on it
+// is awake: no wait, and no wake-up.
+void PreferenceStore::HandOffCommit() {
+  const auto start = std::chrono::steady_clock::now();
+  StagePending();
+  bool asleep = false;
+  {
+    std::lock_guard<std::mutex> lock(workerMutex_);
+    commitWanted_ = true;
+    commitRunning_ = true;
+    asleep = workerAsleep_;
+  }
+  if (asleep) workerWake_.notify_all();
+  commitHandedOff_ = true;
+  commitStats_.mainSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A write made from here on marks its slot pending anew, with a value the
+// commit under way does not hold. A text assigned into a slot used before
+// takes no memory.
+void PreferenceStore::StagePending() {
+  if (staged_.size() < pending_.size()) staged_.resize(pending_.size());
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    Cache::value_type& entry = *pending_[i];
+    CachedValue& slot = entry.second;
+    StagedWrite& write = staged_[i];
+    write.entry = &entry;
+    write.present = slot.present;
+    write.isText = slot.isText;
+    write.rowid = slot.rowid;
+    write.number = slot.number;
+    write.text.assign(slot.text);
+    slot.pending = false;
+  }
+  stagedCount_ = pending_.size();
+  pending_.clear();
+}
+
+// All staged writes in one transaction, or none: a commit that fails half
+// way leaves every one of them to be tried again as a whole. Touches only
+// the connection and the staged writes, so it may run on the worker.
+void PreferenceStore::CommitStaged() {
+  const auto start = std::chrono::steady_clock::now();
   // A lone write is a transaction of its own, which saves SQLite two
   // statements in the commit of nearly every frame that writes.
-  const bool lone = pending_.size() == 1;
+  const bool lone = stagedCount_ == 1;
   bool ok = lone || RunStatement(kBegin);
-  for (std::size_t i = 0; ok && i < pending_.size(); ++i) ok = WriteEntry(*pending_[i]);
+  for (std::size_t i = 0; ok && i < stagedCount_; ++i) ok = WriteStaged(staged_[i]);
   if (ok && !lone) ok = RunStatement(kCommit);
   if (!ok) {
-    const std::string reason = sqlite3_errmsg(db_);
+    stagedError_ = sqlite3_errmsg(db_);
     if (!sqlite3_get_autocommit(db_)) RunStatement(kRollback);
+  } else {
+    // Asked once a new row is stored for good: an id read before the commit
+    // could be rolled back and given to another key.
+    for (std::size_t i = 0; i < stagedCount_; ++i) {
+      StagedWrite& write = staged_[i];
+      if (write.present && write.rowid == 0) write.rowid = RowidOf(write.entry->first);
+    }
+  }
+  stagedOk_ = ok;
+  stagedSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A slot written again since it was staged keeps its newer value pending
+// and learns nothing from this commit (a delete since then has freed the id).
+bool PreferenceStore::SettleStaged() {
+  ++commitStats_.commits;
+  commitStats_.seconds += stagedSeconds_;
+  for (std::size_t i = 0; i < stagedCount_; ++i) {
+    const StagedWrite& write = staged_[i];
+    CachedValue& slot = write.entry->second;
+    if (slot.pending) continue;
+    if (stagedOk_) {
+      if (slot.present && slot.rowid == 0) slot.rowid = write.rowid;
+    } else {
+      slot.pending = true;
+      pending_.push_back(write.entry);
+    }
+  }
+  stagedCount_ = 0;
+  if (!stagedOk_) {
     if (!savingFails_) {
       std::fprintf(stderr, "Could not save progress to '%s' (%s); it is kept and saved again as soon as it can be.\n",
-                   path_.c_str(), reason.c_str());
+                   path_.c_str(), stagedError_.c_str());
     }
     savingFails_ = true;
     return false;
   }
-  for (Cache::value_type* entry : pending_) {
-    CachedValue& slot = entry->second;
-    slot.pending = false;
-    // Asked once a new row is stored for good: an id read before the commit
-    // could be rolled back and given to another key.
-    if (slot.present && slot.rowid == 0) slot.rowid = RowidOf(entry->first);
-  }
-  pending_.clear();
   if (savingFails_) std::fprintf(stderr, "Progress is saved to '%s' again.\n", path_.c_str());
   savingFails_ = false;
   return true;
@@ -704,19 +854,19 @@ bool PreferenceStore::CommitAll() {
 // A row that is there already is changed in place, by its id when the store
 // knows it, else by its key: an insert that meets its key (the upsert) would
 // first look for a new row's place and build the row it then throws away.
-bool PreferenceStore::WriteEntry(const Cache::value_type& entry) {
-  const CachedValue& slot = entry.second;
-  if (!slot.present) return StatementUse(statements_[kDelete], entry.first).Done();
-  const StoredValue value{slot.isText, slot.text, slot.number};
-  if (slot.rowid != 0 && statements_[kUpdateIntAt] != nullptr) {
-    StatementUse at(statements_[slot.isText ? kUpdateTextAt : kUpdateIntAt], slot.rowid);
+bool PreferenceStore::WriteStaged(const StagedWrite& write) {
+  const std::string& key = write.entry->first;
+  if (!write.present) return StatementUse(statements_[kDelete], key).Done();
+  const StoredValue value{write.isText, write.text, write.number};
+  if (write.rowid != 0 && statements_[kUpdateIntAt] != nullptr) {
+    StatementUse at(statements_[write.isText ? kUpdateTextAt : kUpdateIntAt], write.rowid);
     if (!RunWithValue(at, value)) return false;
     if (sqlite3_changes(db_) > 0) return true;
   }
-  StatementUse update(statements_[slot.isText ? kUpdateText : kUpdateInt], entry.first);
+  StatementUse update(statements_[write.isText ? kUpdateText : kUpdateInt], key);
   if (!RunWithValue(update, value)) return false;
   if (sqlite3_changes(db_) > 0) return true;
-  StatementUse insert(statements_[slot.isText ? kSetText : kSetInt], entry.first);
+  StatementUse insert(statements_[write.isText ? kSetText : kSetInt], key);
   return RunWithValue(insert, value);
 }
 

@@ -34,6 +34,11 @@ namespace nf {
 // frame batch is open. A write that cannot be committed (a full disk, a
 // failing device) is not forgotten: the read copy keeps the new value and the
 // store commits it again with the next write or flush until it succeeds.
+//
+// A frame's commit runs on the store's worker thread while the frame is
+// drawn and shown; the frame's end waits for it (WaitForCommit), so no frame
+// ends with its writes unstored. Until then the main thread leaves the
+// connection to the worker: anything that needs SQLite waits first.
 class PreferenceStore {
  public:
   // Opens (or creates) the database at `path`, creating its folder. A file that
@@ -76,14 +81,19 @@ class PreferenceStore {
 
   // While a batch is open, writes wait for EndBatch, which commits them all
   // in one transaction: a frame that raises the best score five times makes
-  // one commit. Batches do not nest.
+  // one commit. Batches do not nest. EndBatch hands the commit to the worker
+  // and returns; WaitForCommit, at the frame's end, returns once it is stored
+  // (or has failed and is pending again). BeginBatch waits for it too, so a
+  // loop that never calls WaitForCommit still stores each frame before the next.
   void BeginBatch();
   void EndBatch();
+  void WaitForCommit();
   // Commits every pending write in one transaction. False when the commit
   // failed; the writes stay pending.
   bool Flush();
-  // Writes made but not stored yet (after a failed commit).
-  int PendingWrites() const { return static_cast<int>(pending_.size()); }
+  // Writes made but not stored yet: after a failed commit, or still in the
+  // commit on the worker.
+  int PendingWrites() const { return static_cast<int>(pending_.size() + stagedCount_); }
   // Keys held in memory: only those the game has read or written.
   std::size_t HeldKeys() const { return cache_.size(); }
   // Pages in the write-ahead log after the last commit, and the checkpoints
@@ -96,10 +106,15 @@ class PreferenceStore {
   // True from a failed commit until a commit succeeds again.
   bool SavingFails() const { return savingFails_; }
 
-  // Commits made and the time they took, for benchmarks.
+  // Commits made and the time they took, for benchmarks: the commits' own
+  // time on whichever thread ran them, and what they cost the main thread,
+  // its own work in the store's commits and hand-offs apart from its waits
+  // for the worker.
   struct CommitStats {
     int64_t commits = 0;
     double seconds = 0;
+    double mainSeconds = 0;
+    double waitSeconds = 0;
   };
   const CommitStats& Commits() const { return commitStats_; }
 
@@ -126,6 +141,19 @@ class PreferenceStore {
   };
   using Cache = std::map<std::string, CachedValue, std::less<>>;
 
+  // A pending write as the commit stores it: the value copied out of the
+  // read cache, so that the main thread may change the cache while the
+  // worker commits. The key is read in place: a cache entry's key never
+  // changes and its node never moves.
+  struct StagedWrite {
+    Cache::value_type* entry = nullptr;
+    bool present = false;
+    bool isText = false;
+    int64_t rowid = 0;  // on success, the new row's id once learned
+    int64_t number = 0;
+    std::string text;
+  };
+
   PreferenceStore(std::string path, sqlite3* db, const Statements& statements);
   const CachedValue* Find(std::string_view key) const;
   bool ReadRow(std::string_view key, CachedValue& slot) const;
@@ -133,18 +161,26 @@ class PreferenceStore {
   Cache::value_type& CacheSlot(std::string_view key);
   // Marks the slot as changed and commits it unless a batch is open.
   void Changed(Cache::value_type& entry);
+  // A commit in three steps: the pending writes staged (main thread), staged
+  // ones stored (on the worker, or inline), the outcome taken back (main).
   bool CommitPending();
-  bool CommitAll();
-  // The worker's side of the log's upkeep, and the main thread's way in.
+  void HandOffCommit();
+  void CommitIfNotPickedUp();
+  void StagePending();
+  void CommitStaged();
+  bool SettleStaged();
+  // The worker's jobs, and the main thread's ways in.
+  void WantCheckpointLocked();
   void StartBackgroundCheckpoint();
-  bool BackgroundCheckpointRunning();
-  void WaitForBackgroundCheckpoint() const;
-  void RunCheckpointWorker();
+  void WaitForWorker() const;
+  template <typename Done>
+  void WaitUntil(Done done) const;  // with workerMutex_ held while asking
+  void RunWorker();
   static int OnCommit(void* store, sqlite3* db, const char* name, int pages);
   int FoldLog();
   void StartLog();
   void ReportFold(int rc) const;
-  bool WriteEntry(const Cache::value_type& entry);
+  bool WriteStaged(const StagedWrite& write);
   bool RunStatement(int id);
 
   std::string path_;
@@ -154,19 +190,32 @@ class PreferenceStore {
   mutable Cache cache_;
   // Entries of cache_ with pending set; map nodes never move.
   std::vector<Cache::value_type*> pending_;
+  // The commit under way or just done: the first stagedCount_ slots, reused
+  // so that a steady frame's commit takes no memory. Owned by the worker
+  // while commitRunning_, by the main thread otherwise.
+  std::vector<StagedWrite> staged_;
+  std::size_t stagedCount_ = 0;
+  bool stagedOk_ = false;
+  double stagedSeconds_ = 0;
+  std::string stagedError_;
+  bool commitHandedOff_ = false;  // main thread: the worker has the staged writes
   bool batching_ = false;
   bool savingFails_ = false;
-  CommitStats commitStats_;
+  // Waits happen in reads too, which are const.
+  mutable CommitStats commitStats_;
   // Set by SQLite's commit hook on whichever thread commits.
   std::atomic<int> logPages_{0};
   int backgroundCheckpoints_ = 0;  // guarded by workerMutex_
 
-  // While a checkpoint runs on the worker, the main thread leaves the
-  // connection alone: writes wait as pending for a later frame, a read of a
-  // key not held yet waits for the worker. The connection is never used by
-  // both threads at once.
+  // While the worker commits or checkpoints, the main thread leaves the
+  // connection alone: a frame's commit handed over during a fold follows it,
+  // and whatever else needs SQLite waits for the worker. The
+  // connection is never used by both threads at once.
   mutable std::mutex workerMutex_;
   mutable std::condition_variable workerWake_;
+  bool commitWanted_ = false;      // guarded by workerMutex_
+  bool commitRunning_ = false;     // guarded by workerMutex_
+  bool workerAsleep_ = false;      // guarded by workerMutex_
   bool checkpointWanted_ = false;  // guarded by workerMutex_
   bool checkpointRunning_ = false;  // guarded by workerMutex_
   bool stopWorker_ = false;        // guarded by workerMutex_

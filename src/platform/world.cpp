@@ -182,7 +182,8 @@ void World::RunFrame(const InputSample& sample, float delta) {
   sequencer.SetClock(time.FrameCount(), time.Now(), time.UnpausedNow(), time.Paused());
   drewThisFrame_ = false;
   // The frame's writes are committed together at its end (a pending write
-  // that failed before is tried again then too).
+  // that failed before is tried again then too), by the store's worker while
+  // the frame is shown.
   if (prefs_) prefs_->BeginBatch();
 
   input.Feed(sample);
@@ -215,6 +216,10 @@ void World::RunFrame(const InputSample& sample, float delta) {
   PerformPendingLoad();
   Reclaim();
   if (prefs_) prefs_->EndBatch();
+}
+
+void World::FinishFrame() {
+  if (prefs_) prefs_->WaitForCommit();
 }
 
 bool World::ReadScreen(Texture2D& out) {

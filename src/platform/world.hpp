@@ -87,6 +87,10 @@ class World {
   // One frame: input, UI, physics, starts, frame calls, sequences and delayed
   // calls, drawing, end-of-frame sequences and a pending scene load.
   void RunFrame(const InputSample& sample, float delta);
+  // The frame's end, for the loop once the frame is shown: returns when the
+  // frame's writes are stored, their commit having run while it was shown.
+  // The next RunFrame waits for them as well.
+  void FinishFrame();
 
   // Scenes by name and build index.
   void RegisterScene(std::string name, int buildIndex, SceneBuilder builder);

@@ -346,10 +346,11 @@ ChildRun RunReportingChild(void (*writer)(const std::string& path, int report_fd
   return run;
 }
 
-// The same in frames, as play writes: past a few hundred frames the worker
-// folds the log while they go on and the next log is written over the old
-// one from its start. A frame's writes are reported once none is pending
-// (during a fold they wait for a later frame).
+// The same in frames, as play writes: the worker commits each frame while
+// it is shown, and past a few hundred frames folds the log while they go on;
+// the next log is written over the old one from its start. A frame's writes
+// are reported once the frame has ended with none pending (during a fold
+// they wait for a later frame).
 [[noreturn]] void WriteFramesUntilKilled(const std::string& path, int report_fd) {
   std::string error;
   auto store = PreferenceStore::Open(path, &error);
@@ -359,6 +360,7 @@ ChildRun RunReportingChild(void (*writer)(const std::string& path, int report_fd
     store->SetInt("K", i);
     store->SetString("S", std::to_string(i));
     store->EndBatch();
+    store->WaitForCommit();
     if (store->PendingWrites() == 0 && write(report_fd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(3);
   }
   _exit(4);
@@ -704,6 +706,141 @@ TEST_F(PreferenceStoreTest, FramesKeepTheLogSmallWithoutLosingAWrite) {
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(reopened->GetInt("BEST"), kFrames);
   EXPECT_EQ(reopened->GetString("NAME"), "frame " + std::to_string(kFrames));
+}
+
+// A frame whose commit takes a while (a long text), so that it is still on
+// the worker when the frame's caller goes on.
+void SlowFrame(PreferenceStore& store, int best) {
+  store.BeginBatch();
+  store.SetInt("BEST", best);
+  store.SetString("LOG", std::string(static_cast<std::size_t>(200000 + best), 'b'));
+  store.EndBatch();
+}
+
+// Killed right after its frame ended: that frame's writes are in the file.
+TEST_F(PreferenceStoreTest, AFramesWritesAreInTheFileOnceTheFrameHasEnded) {
+  struct Case {
+    const char* name;
+    bool endedByNextBatch;  // a loop that never calls WaitForCommit
+  };
+  const Case cases[] = {{"the frame's end", false}, {"the next frame's start", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder_.path() + "/ended-" + std::to_string(c.endedByNextBatch) + ".db";
+    const int status = faults::ExitCodeInAChild([&] {
+      auto store = PreferenceStore::Open(path, nullptr);
+      if (!store) return 2;
+      for (int frame = 1; frame <= 5; ++frame) {
+        SlowFrame(*store, frame);
+        if (frame == 5 && c.endedByNextBatch) store->BeginBatch();
+        if (frame == 5 && !c.endedByNextBatch) store->WaitForCommit();
+      }
+      raise(SIGKILL);
+      return 3;
+    });
+    ASSERT_EQ(status, -1) << "the child was not killed";
+    EXPECT_EQ(PlainSqliteValue(path, "BEST"), "5");
+  }
+}
+
+// A frame's commit that fails on the worker is said once, kept pending, and
+// stored by a later frame once there is room; play reads the new values all along.
+int FillUpInFramesThenRecover(const std::string& path, const std::string& notices) {
+  if (!freopen(notices.c_str(), "w", stderr)) return 2;
+  auto store = PreferenceStore::Open(path, nullptr);
+  if (!store) return 3;
+  SlowFrame(*store, 1);
+  store->WaitForCommit();
+  faults::FullDisk disk(static_cast<rlim_t>(fs::file_size(path + "-wal")));
+  int frame = 2;
+  for (; frame < 50 && !store->SavingFails(); ++frame) {
+    SlowFrame(*store, frame);
+    store->WaitForCommit();
+  }
+  if (!store->SavingFails()) return 4;
+  const int shown = frame;
+  SlowFrame(*store, shown);
+  store->WaitForCommit();
+  if (store->GetInt("BEST") != shown || store->PendingWrites() != 2) return 5;
+  disk.Lift();
+  store->BeginBatch();
+  store->SetInt("COINS", 7);
+  store->EndBatch();
+  store->WaitForCommit();
+  if (store->SavingFails() || store->PendingWrites() != 0) return 6;
+  fflush(stderr);
+  raise(SIGKILL);
+  return 7;
+}
+
+TEST_F(PreferenceStoreTest, AFailedFrameCommitIsSaidAndStoredByALaterFrame) {
+  const std::string notices = folder_.path() + "/notices.txt";
+  ASSERT_EQ(faults::ExitCodeInAChild([&] { return FillUpInFramesThenRecover(path_, notices); }), -1)
+      << "the child ended on its own: see FillUpInFramesThenRecover";
+  const std::string said = ReadFile(notices);
+  EXPECT_NE(said.find("Could not save progress"), std::string::npos) << said;
+  EXPECT_EQ(said.find("Could not save progress"), said.rfind("Could not save progress")) << "said once: " << said;
+  EXPECT_NE(said.find("saved to '" + path_ + "' again"), std::string::npos) << said;
+  const std::string best = PlainSqliteValue(path_, "BEST");
+  EXPECT_EQ(PlainSqliteValue(path_, "COINS"), "7");
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(std::to_string(store->GetInt("BEST")), best);
+  EXPECT_GE(store->GetInt("BEST"), 3) << "the frames after the disk filled were stored";
+  EXPECT_EQ(store->GetString("LOG").size(), 200000u + static_cast<std::size_t>(store->GetInt("BEST")));
+}
+
+// Whatever the game does while a frame's commit is on the worker, nothing
+// written is lost and no older value lands over a newer one.
+TEST_F(PreferenceStoreTest, WritesMadeWhileAFrameCommitsAreKeptInOrder) {
+  struct Case {
+    const char* name;
+    void (*during)(PreferenceStore& store);
+    int best;      // BEST once stored
+    bool hasCoins;  // COINS stored
+  };
+  const Case cases[] = {
+      {"the same key, outside a batch", [](PreferenceStore& s) { s.SetInt("BEST", 2); }, 2, false},
+      {"another key, outside a batch", [](PreferenceStore& s) { s.SetInt("COINS", 9); }, 1, true},
+      {"the key deleted, then set again",
+       [](PreferenceStore& s) {
+         s.DeleteKey("BEST");
+         s.SetInt("BEST", 3);
+       },
+       3, false},
+      {"the next frame's batch",
+       [](PreferenceStore& s) {
+         s.BeginBatch();
+         s.SetInt("BEST", 4);
+         s.SetInt("COINS", 9);
+         s.EndBatch();
+       },
+       4, true},
+      {"a read of a key not held", [](PreferenceStore& s) { s.SetInt("COINS", s.GetInt("UNSEEN") + 9); }, 1, true},
+      {"a flush", [](PreferenceStore& s) { s.Flush(); }, 1, false},
+      {"a checkpoint", [](PreferenceStore& s) { s.Checkpoint(); }, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_.path());
+    fs::create_directories(folder_.path());
+    {
+      auto store = OpenStore();
+      ASSERT_NE(store, nullptr);
+      SlowFrame(*store, 1);
+      c.during(*store);
+      EXPECT_EQ(store->GetInt("BEST"), c.best) << "read from memory";
+      store->WaitForCommit();
+      EXPECT_FALSE(store->SavingFails());
+      store->SetInt("LATER", 1);  // the row ids learned meanwhile still hold
+    }
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("BEST"), c.best);
+    EXPECT_EQ(store->HasKey("COINS"), c.hasCoins);
+    EXPECT_EQ(store->GetInt("LATER"), 1);
+    EXPECT_EQ(store->GetString("LOG").size(), 200001u);
+  }
 }
 
 TEST_F(PreferenceStoreTest, FolderThatCannotBeCreatedIsNamedInTheError) {
