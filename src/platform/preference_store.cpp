@@ -670,14 +670,25 @@ void PreferenceStore::Checkpoint() {
   WaitForCommit();
   WaitForWorker();
   CommitPending();
+  // A log holding only the store's own first commit has nothing to fold:
+  // folding it would cost three waits for the disk and begin the log again
+  // the same way (every scene load asks, two of them before the first frame).
+  if (LogHoldsOnlyItsStart()) return;
   ReportFold(FoldLog());
+}
+
+bool PreferenceStore::LogHoldsOnlyItsStart() const {
+  return logHoldsOnlyItsStart_.load(std::memory_order_relaxed) && LogPages() == 1;
 }
 
 // RESTART rather than TRUNCATE: the next log is written over this one from
 // its start, in the room already reserved for it.
 int PreferenceStore::FoldLog() {
   const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
-  if (rc == SQLITE_OK) StartLog();
+  if (rc == SQLITE_OK) {
+    folds_.fetch_add(1, std::memory_order_relaxed);
+    StartLog();
+  }
   return rc;
 }
 
@@ -687,7 +698,11 @@ int PreferenceStore::FoldLog() {
 // after each fold, so that it never falls in a frame. If it fails (a full
 // disk), the next write begins the log instead.
 void PreferenceStore::StartLog() {
-  if constexpr (kStoreHasWriteAheadLog) RunStatement(kStartLog);
+  if constexpr (kStoreHasWriteAheadLog) {
+    // Any later commit adds its pages to the one page of this one.
+    const bool started = RunStatement(kStartLog);
+    logHoldsOnlyItsStart_.store(started && LogPages() == 1, std::memory_order_relaxed);
+  }
 }
 
 void PreferenceStore::ReportFold(int rc) const {

@@ -99,6 +99,8 @@ class PreferenceStore {
   // Pages in the write-ahead log after the last commit, and the checkpoints
   // the worker has made, for tests and benchmarks.
   int LogPages() const { return logPages_.load(std::memory_order_relaxed); }
+  // Every fold of the log, the game's calm-moment ones and the worker's.
+  int Folds() const { return folds_.load(std::memory_order_relaxed); }
   int BackgroundCheckpoints() const {
     std::lock_guard<std::mutex> lock(workerMutex_);
     return backgroundCheckpoints_;
@@ -182,6 +184,7 @@ class PreferenceStore {
   void ReportFold(int rc) const;
   bool WriteStaged(const StagedWrite& write);
   bool RunStatement(int id);
+  bool LogHoldsOnlyItsStart() const;
 
   std::string path_;
   sqlite3* db_;
@@ -205,6 +208,8 @@ class PreferenceStore {
   mutable CommitStats commitStats_;
   // Set by SQLite's commit hook on whichever thread commits.
   std::atomic<int> logPages_{0};
+  std::atomic<bool> logHoldsOnlyItsStart_{false};
+  std::atomic<int> folds_{0};
   int backgroundCheckpoints_ = 0;  // guarded by workerMutex_
 
   // While the worker commits or checkpoints, the main thread leaves the

@@ -553,6 +553,33 @@ TEST_F(PreferenceStoreTest, WriteAheadLogGrowsUntilCheckpointThenStartsOver) {
   EXPECT_EQ(OpenStore()->GetInt("K"), 2 * kWrites - 1);
 }
 
+// Every scene load is a calm moment that asks for a fold; one with nothing
+// committed since the last fold (or since the store opened) leaves the disk
+// alone, and the next real commit is folded again.
+TEST_F(PreferenceStoreTest, ACheckpointWithNothingNewToFoldLeavesTheLogAlone) {
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  store->Checkpoint();
+  EXPECT_EQ(store->Folds(), 1) << "the new file's table is folded";
+  store->Checkpoint();
+  EXPECT_EQ(store->Folds(), 1);
+  store->SetInt("K", 7);
+  store->Checkpoint();
+  EXPECT_EQ(store->Folds(), 2);
+  EXPECT_EQ(store->LogPages(), 1);
+  store->Checkpoint();
+  EXPECT_EQ(store->Folds(), 2);
+  store.reset();
+  auto reopened = OpenStore();
+  reopened->Checkpoint();
+  EXPECT_EQ(reopened->Folds(), 0) << "a store opened on a folded file has only its own first commit";
+  reopened->SetInt("K", 8);
+  reopened->Checkpoint();
+  EXPECT_EQ(reopened->Folds(), 1);
+  reopened.reset();
+  EXPECT_EQ(OpenStore()->GetInt("K"), 8);
+}
+
 // A table grown with rows the game never wrote is not read into memory:
 // only the keys the game asks for are held.
 TEST_F(PreferenceStoreTest, OnlyTheKeysAskedForAreHeldHoweverManyRowsThereAre) {
