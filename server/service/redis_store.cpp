@@ -7,6 +7,7 @@
 #include <cmath>
 #include <hiredis/hiredis.h>
 #include <openssl/evp.h>
+#include <utility>
 
 namespace nf::lb {
 
@@ -185,7 +186,7 @@ class RedisStore::Reply {
   ~Reply() {
     if (r_) freeReplyObject(r_);
   }
-  Reply(Reply&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
+  Reply(Reply&& o) noexcept : r_(std::exchange(o.r_, nullptr)) {}
   Reply(const Reply&) = delete;
   Reply& operator=(const Reply&) = delete;
   const redisReply* operator->() const { return r_; }
@@ -222,19 +223,8 @@ class RedisStore::Connection {
   // Sends one command; a lost connection marks it broken and throws (503), an error
   // reply throws (500) unless the caller accepts it.
   Reply Command(const std::vector<std::string>& args, bool acceptError = false) {
-    std::vector<const char*> argv;
-    std::vector<size_t> lengths;
-    for (const std::string& a : args) {
-      argv.push_back(a.data());
-      lengths.push_back(a.size());
-    }
-    auto* raw = static_cast<redisReply*>(
-        redisCommandArgv(ctx_, static_cast<int>(argv.size()), argv.data(), lengths.data()));
-    if (raw == nullptr) {
-      broken_ = true;
-      throw StoreError(std::string("lost the connection to Redis: ") + ctx_->errstr, true);
-    }
-    Reply reply(raw);
+    Append(args);
+    Reply reply = NextReply();
     if (reply->type == REDIS_REPLY_ERROR && !acceptError) {
       throw StoreError(std::string("Redis refused a command: ") + reply->str, false);
     }
@@ -244,10 +234,24 @@ class RedisStore::Connection {
   // EVALSHA, loading the script with EVAL the first time a server has not seen it.
   Reply Run(const Script& script, const std::vector<std::string>& keys,
             const std::vector<std::string>& args) {
-    std::vector<std::string> command{"EVALSHA", script.sha1, std::to_string(keys.size())};
-    command.insert(command.end(), keys.begin(), keys.end());
-    command.insert(command.end(), args.begin(), args.end());
-    Reply reply = Command(command, true);
+    std::vector<std::string> command = ScriptCommand(script, keys, args);
+    return Loaded(script, command, Command(command, true));
+  }
+
+  // Every command goes out before any reply is read: the whole batch costs one
+  // round trip, and Redis runs the commands in the order given. The replies come
+  // back unchecked, each for Loaded.
+  std::vector<Reply> Pipeline(const std::vector<std::vector<std::string>>& commands) {
+    for (const auto& command : commands) Append(command);
+    std::vector<Reply> replies;
+    replies.reserve(commands.size());
+    for (std::size_t i = 0; i < commands.size(); ++i) replies.push_back(NextReply());
+    return replies;
+  }
+
+  // The reply to an EVALSHA, or to the EVAL sent again when the server did not know
+  // the script (the first call after Redis started, or after SCRIPT FLUSH).
+  Reply Loaded(const Script& script, std::vector<std::string> command, Reply reply) {
     if (reply->type != REDIS_REPLY_ERROR) return reply;
     if (std::string_view(reply->str).substr(0, 8) != "NOSCRIPT") {
       throw StoreError(std::string("a Redis script failed: ") + reply->str, false);
@@ -257,7 +261,38 @@ class RedisStore::Connection {
     return Command(command);
   }
 
+  static std::vector<std::string> ScriptCommand(const Script& script, const std::vector<std::string>& keys,
+                                                const std::vector<std::string>& args) {
+    std::vector<std::string> command{"EVALSHA", script.sha1, std::to_string(keys.size())};
+    command.insert(command.end(), keys.begin(), keys.end());
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+  }
+
  private:
+  void Append(const std::vector<std::string>& args) {
+    std::vector<const char*> argv;
+    std::vector<size_t> lengths;
+    for (const std::string& a : args) {
+      argv.push_back(a.data());
+      lengths.push_back(a.size());
+    }
+    if (redisAppendCommandArgv(ctx_, static_cast<int>(argv.size()), argv.data(), lengths.data()) != REDIS_OK) {
+      Lost();
+    }
+  }
+
+  Reply NextReply() {
+    void* raw = nullptr;
+    if (redisGetReply(ctx_, &raw) != REDIS_OK || raw == nullptr) Lost();
+    return Reply(static_cast<redisReply*>(raw));
+  }
+
+  [[noreturn]] void Lost() {
+    broken_ = true;
+    throw StoreError(std::string("lost the connection to Redis: ") + ctx_->errstr, true);
+  }
+
   // A refused AUTH ends this connection: nothing may run as the default user by
   // mistake. Redis's reply names no password, so it may be shown as it is.
   void Authenticate(const RedisAddress& address) {
@@ -282,6 +317,8 @@ class RedisStore::Connection {
 RedisStore::RedisStore(RedisAddress address, int timeoutMs)
     : pool_([address = std::move(address), timeoutMs] { return std::make_unique<Connection>(address, timeoutMs); }) {
   Ping();
+  submissions_ = std::make_unique<GroupCommit<PendingSubmit>>(
+      [this](std::vector<PendingSubmit>& group) { SubmitGroup(group); });
 }
 
 RedisStore::~RedisStore() = default;
@@ -304,18 +341,69 @@ bool RedisStore::Register(const std::string& key, const std::string& name,
   return r->integer == 1;
 }
 
-std::optional<SubmitOutcome> RedisStore::Submit(const std::string& key,
-                                                const std::string& tokenHash,
-                                                std::int64_t score) {
-  Lease c(pool_);
-  Reply r = c->Run(SubmitScript(), {kTokens, kBoard, kNames},
-                   {key, tokenHash, std::to_string(score), std::to_string(-score)});
+namespace {
+
+std::vector<std::string> SubmitArgs(const std::string& key, const std::string& tokenHash, std::int64_t score) {
+  return {key, tokenHash, std::to_string(score), std::to_string(-score)};
+}
+
+}  // namespace
+
+std::optional<SubmitOutcome> RedisStore::SubmitOutcomeOf(const Reply& r) {
   if (r->type == REDIS_REPLY_NIL) return std::nullopt;
   if (r->type != REDIS_REPLY_ARRAY || r->elements != 4 || r->element[0]->type != REDIS_REPLY_STRING) {
     throw StoreError("unexpected reply to a submission", false);
   }
   return SubmitOutcome{std::string(r->element[0]->str, r->element[0]->len), r->element[1]->integer,
                        r->element[2]->integer, r->element[3]->integer == 1};
+}
+
+std::optional<SubmitOutcome> RedisStore::Submit(const std::string& key,
+                                                const std::string& tokenHash,
+                                                std::int64_t score) {
+  Lease c(pool_);
+  return SubmitOutcomeOf(c->Run(SubmitScript(), {kTokens, kBoard, kNames}, SubmitArgs(key, tokenHash, score)));
+}
+
+struct RedisStore::PendingSubmit {
+  std::vector<std::string> command;
+  SubmitDone done;
+};
+
+void RedisStore::SubmitThen(const std::string& key, const std::string& tokenHash, std::int64_t score,
+                            SubmitDone done) {
+  submissions_->Add(PendingSubmit{
+      Connection::ScriptCommand(SubmitScript(), {kTokens, kBoard, kNames}, SubmitArgs(key, tokenHash, score)),
+      std::move(done)});
+}
+
+// The group goes to Redis in one pipeline. Each submission is its own script, so a
+// reply that fails fails only its own; a lost connection fails every one not yet
+// answered, and Redis may have applied those (as with a single call whose reply
+// never came), so none of them is acknowledged.
+void RedisStore::SubmitGroup(std::vector<PendingSubmit>& group) {
+  std::vector<std::vector<std::string>> commands;
+  commands.reserve(group.size());
+  for (PendingSubmit& p : group) commands.push_back(std::move(p.command));
+  std::optional<Lease> c;
+  std::vector<Reply> replies;
+  try {
+    c.emplace(pool_);
+    replies = (*c)->Pipeline(commands);
+  } catch (...) {
+    for (PendingSubmit& p : group) p.done(std::nullopt, std::current_exception());
+    return;
+  }
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    std::optional<SubmitOutcome> outcome;
+    std::exception_ptr error;
+    try {
+      outcome = SubmitOutcomeOf((*c)->Loaded(SubmitScript(), std::move(commands[i]), std::move(replies[i])));
+    } catch (...) {
+      error = std::current_exception();
+    }
+    group[i].done(std::move(outcome), error);
+  }
 }
 
 std::vector<BoardEntry> RedisStore::Top(int limit) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "service/connection_pool.hpp"
+#include "service/group_commit.hpp"
 #include "service/score_store.hpp"
 
 namespace nf::lb {
@@ -44,15 +45,27 @@ class RedisStore final : public ScoreStore {
                 const std::string& tokenHash) override;
   std::optional<SubmitOutcome> Submit(const std::string& key, const std::string& tokenHash,
                                       std::int64_t score) override;
+  // On the store's own thread: the submissions handed over while one batch is with
+  // Redis go together in the next, one round trip for all, and the event loop that
+  // handed one over carries on with its other connections meanwhile.
+  void SubmitThen(const std::string& key, const std::string& tokenHash, std::int64_t score,
+                  SubmitDone done) override;
   std::vector<BoardEntry> Top(int limit) override;
   std::optional<RankReply> Rank(const std::string& key) override;
 
  private:
   class Connection;
   class Reply;
+  struct PendingSubmit;
   using Lease = ConnectionPool<Connection>::Lease;
 
+  static std::optional<SubmitOutcome> SubmitOutcomeOf(const Reply& r);
+  void SubmitGroup(std::vector<PendingSubmit>& group);
+
   ConnectionPool<Connection> pool_;
+  // Last: its thread sends through the pool until every submission handed to it is
+  // answered.
+  std::unique_ptr<GroupCommit<PendingSubmit>> submissions_;
 };
 
 }  // namespace nf::lb
