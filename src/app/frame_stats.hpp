@@ -37,6 +37,7 @@ class FrameStats {
   // The time below which a share `p` (0..1) of the recorded frames ran, to a bin.
   double PercentileMs(double p) const;
   double MaxMs() const { return maxMs_; }
+  double WarmupMaxMs() const { return warmupMaxMs_; }
   double AllocationsPerFrame() const;
   std::string Json() const;
   // False when the file cannot be written.

@@ -113,13 +113,17 @@ void ScaleToPeak(AudioClip& clip, float peak) {
 
 }  // namespace
 
+AudioClip SynthesiseCueClip(SoundCue cue) {
+  const std::size_t i = CueIndex(cue);
+  AudioClip clip = kRecipes[i]();
+  clip.name = std::string(kSoundCueNames[i]);
+  ScaleToPeak(clip, kCuePeak);
+  return clip;
+}
+
 std::array<AudioClip, kSoundCueCount> SynthesiseCueClips() {
   std::array<AudioClip, kSoundCueCount> clips;
-  for (std::size_t i = 0; i < kSoundCueCount; ++i) {
-    clips[i] = kRecipes[i]();
-    clips[i].name = std::string(kSoundCueNames[i]);
-    ScaleToPeak(clips[i], kCuePeak);
-  }
+  for (std::size_t i = 0; i < kSoundCueCount; ++i) clips[i] = SynthesiseCueClip(static_cast<SoundCue>(i));
   return clips;
 }
 

@@ -13,5 +13,7 @@ namespace nf {
 inline constexpr float kCuePeak = 0.5f;
 
 std::array<AudioClip, kSoundCueCount> SynthesiseCueClips();
+// One cue's clip, the same samples as its place in SynthesiseCueClips().
+AudioClip SynthesiseCueClip(SoundCue cue);
 
 }  // namespace nf

@@ -2,6 +2,7 @@
 #include "services/service_registry.hpp"
 
 #include "platform/preference_store.hpp"
+#include "platform/render_system.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/world.hpp"
@@ -23,6 +24,9 @@ void ServiceRegistry::OnCreate() {
 
 void ServiceRegistry::OnFrame() {
   if (score_) score_->Flush();
+  // Without a worker the cues' clips are made one a frame once the first
+  // frame is up: no cue can sound before the player's first touch.
+  if (sound_ && GetWorld().Render().FramesDrawn() > 0) sound_->MakeAhead();
 }
 
 void ServiceRegistry::OnDestroy() {

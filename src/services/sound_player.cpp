@@ -22,32 +22,45 @@ constexpr std::array<float, kSoundCueCount> kPitchSpread = {
     0.0f,   // Unlock
 };
 
-// A browser page has no threads: there the clips are made before the first
-// frame, as they always were, and never in the middle of play.
-#if defined(__EMSCRIPTEN__)
-constexpr std::launch kSynthesis = std::launch::deferred;
-#else
-constexpr std::launch kSynthesis = std::launch::async;
-#endif
-
 }  // namespace
 
-SoundPlayer::SoundPlayer(World& world, PreferenceStore& prefs)
-    : world_(world), prefs_(prefs), synthesis_(std::async(kSynthesis, SynthesiseCueClips)),
-      muted_(prefs.GetInt(kMutedKey) != 0) {
+SoundPlayer::SoundPlayer(World& world, PreferenceStore& prefs, ClipMaking making)
+    : world_(world), prefs_(prefs), muted_(prefs.GetInt(kMutedKey) != 0) {
+  if (making == ClipMaking::OnWorker) synthesis_ = std::async(std::launch::async, SynthesiseCueClips);
   world_.SetSoundMuted(muted_);
-  if constexpr (kSynthesis == std::launch::deferred) Clips();
 }
 
-const SoundPlayer::CueClips& SoundPlayer::Clips() const {
-  if (synthesis_.valid()) clips_ = synthesis_.get();
-  return clips_;
+void SoundPlayer::TakeWorkersClips() const {
+  if (!synthesis_.valid()) return;
+  clips_ = synthesis_.get();
+  made_.fill(true);
+}
+
+const AudioClip& SoundPlayer::Clip(SoundCue cue) const {
+  TakeWorkersClips();
+  const std::size_t i = CueIndex(cue);
+  if (!made_[i]) {
+    clips_[i] = SynthesiseCueClip(cue);
+    made_[i] = true;
+  }
+  return clips_[i];
+}
+
+bool SoundPlayer::MakeAhead() {
+  // The worker's clips are taken when first played: waiting for them here
+  // would hold up a frame.
+  if (synthesis_.valid()) return false;
+  for (std::size_t i = 0; i < kSoundCueCount; ++i) {
+    if (made_[i]) continue;
+    Clip(static_cast<SoundCue>(i));
+    return true;
+  }
+  return false;
 }
 
 void SoundPlayer::Play(SoundCue cue) {
   if (muted_) return;
-  const std::size_t i = CueIndex(cue);
-  world_.Audio().PlayOneShot(Clips()[i], 1.0f, NextPitch(kPitchSpread[i]));
+  world_.Audio().PlayOneShot(Clip(cue), 1.0f, NextPitch(kPitchSpread[CueIndex(cue)]));
 }
 
 void SoundPlayer::SwitchMute() {

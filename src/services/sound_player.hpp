@@ -18,9 +18,18 @@ class SoundPlayer {
  public:
   static constexpr std::string_view kMutedKey = "SVC_SOUND_MUTED";
 
-  // Starts synthesising the clips (on a worker where there are threads) and
-  // applies the stored mute flag to the output.
-  SoundPlayer(World& world, PreferenceStore& prefs);
+  // Where the clips are made: all at once on a worker thread, or one at a
+  // time on the main thread (MakeAhead) where there are no threads.
+  enum class ClipMaking { OnWorker, InSlices };
+#if defined(__EMSCRIPTEN__)
+  static constexpr ClipMaking kClipMaking = ClipMaking::InSlices;
+#else
+  static constexpr ClipMaking kClipMaking = ClipMaking::OnWorker;
+#endif
+
+  // Starts synthesising the clips on a worker, or leaves them to MakeAhead,
+  // and applies the stored mute flag to the output.
+  SoundPlayer(World& world, PreferenceStore& prefs, ClipMaking making = kClipMaking);
 
   // Plays the cue's clip once over whatever is playing; nothing when muted.
   // Allocates nothing.
@@ -28,12 +37,18 @@ class SoundPlayer {
   bool Muted() const { return muted_; }
   void SwitchMute();
 
-  // Waits for the synthesis the first time, if it is still running.
-  const AudioClip& Clip(SoundCue cue) const { return Clips()[CueIndex(cue)]; }
+  // Waits for the worker the first time, if it is still running; a clip
+  // MakeAhead has not reached yet is made there and then.
+  const AudioClip& Clip(SoundCue cue) const;
+
+  // Makes the next clip not yet made, one per call: a frame's slice of them
+  // where there is no worker. False once every clip is made, and at once
+  // when the worker makes them.
+  bool MakeAhead();
 
  private:
   using CueClips = std::array<AudioClip, kSoundCueCount>;
-  const CueClips& Clips() const;
+  void TakeWorkersClips() const;
   float NextPitch(float spread);
 
   World& world_;
@@ -42,6 +57,7 @@ class SoundPlayer {
   // tap comes long after the first frame, which need not wait for them.
   mutable std::future<CueClips> synthesis_;
   mutable CueClips clips_;
+  mutable std::array<bool, kSoundCueCount> made_{};
   bool muted_;
   // Its own generator: drawing from the world's would shift the game's
   // random stream (and every scripted test of it) with each sound.

@@ -125,18 +125,46 @@ TEST_F(Sound, EveryCueHasAShortCleanClipWithinTheLimiterKnee) {
   }
 }
 
-// The player makes its clips on a worker thread; what a cue sounds like must
-// not depend on where it was made.
-TEST_F(Sound, ClipsMadeOnTheWorkerAreTheOnesMadeInline) {
-  SoundPlayer player(*world, *prefs);
+// Where there are threads the clips are made on a worker, in a browser one a
+// frame after the first: what a cue sounds like must not depend on where or
+// when it was made.
+TEST_F(Sound, ClipsMadeOnTheWorkerOrInSlicesAreTheOnesMadeInline) {
   const std::array<AudioClip, kSoundCueCount> made = SynthesiseCueClips();
-  for (SoundCue cue : kAllCues) {
-    const AudioClip& clip = player.Clip(cue);
-    const AudioClip& expected = made[CueIndex(cue)];
-    EXPECT_EQ(clip.name, expected.name);
-    EXPECT_EQ(clip.sampleRate, expected.sampleRate) << expected.name;
-    EXPECT_EQ(clip.samples, expected.samples) << expected.name << ": sample for sample";
+  for (SoundPlayer::ClipMaking making : {SoundPlayer::ClipMaking::OnWorker, SoundPlayer::ClipMaking::InSlices}) {
+    SoundPlayer player(*world, *prefs, making);
+    while (player.MakeAhead()) {
+    }
+    for (SoundCue cue : kAllCues) {
+      const AudioClip& clip = player.Clip(cue);
+      const AudioClip& expected = made[CueIndex(cue)];
+      EXPECT_EQ(clip.name, expected.name);
+      EXPECT_EQ(clip.sampleRate, expected.sampleRate) << expected.name;
+      EXPECT_EQ(clip.samples, expected.samples) << expected.name << ": sample for sample";
+    }
   }
+}
+
+TEST_F(Sound, InSlicesEachCallMakesOneClipAndACueAskedForEarlyIsMadeThen) {
+  world->SetAudio(&recording);
+  SoundPlayer player(*world, *prefs, SoundPlayer::ClipMaking::InSlices);
+  const AudioClip unlock = SynthesiseCueClip(SoundCue::Unlock);
+  // The last clip in line, played before any slice: made at once, and not again.
+  player.Play(SoundCue::Unlock);
+  EXPECT_EQ(recording.Played(), std::vector<std::string>{"Unlock"});
+  EXPECT_EQ(player.Clip(SoundCue::Unlock).samples, unlock.samples);
+  const AudioClip* madeEarly = &player.Clip(SoundCue::Unlock);
+  int slices = 0;
+  while (player.MakeAhead()) ++slices;
+  EXPECT_EQ(slices, static_cast<int>(kSoundCueCount) - 1) << "one clip a call, the one made early skipped";
+  EXPECT_FALSE(player.MakeAhead());
+  EXPECT_EQ(&player.Clip(SoundCue::Unlock), madeEarly);
+  EXPECT_EQ(player.Clip(SoundCue::Unlock).samples, unlock.samples);
+}
+
+TEST_F(Sound, OnTheWorkerMakeAheadLeavesTheClipsToIt) {
+  SoundPlayer player(*world, *prefs, SoundPlayer::ClipMaking::OnWorker);
+  EXPECT_FALSE(player.MakeAhead()) << "the main thread neither waits for the worker nor makes a clip twice";
+  EXPECT_EQ(player.Clip(SoundCue::Button).name, "Button");
 }
 
 TEST_F(Sound, EveryCueSoundsDifferent) {

@@ -12,6 +12,7 @@ const { createServer } = require('../serve');
 
 const build = process.argv[2] || 'build-web';
 const kFirstFrames = 5;
+const kWarmupWaitMs = 2500;
 // A phone's link as the first frame also meets it: the code's download then
 // leaves the page time to prepare, which 127.0.0.1 does not.
 const kPhoneLink = { latencyMs: 60, mbitPerS: 20 };
@@ -68,6 +69,7 @@ async function emulateLink(page, link) {
 async function firstFrames(site, link) {
   await warmServer(site);
   const times = [];
+  const warmups = [];
   for (let i = 0; i < kFirstFrames; i++) {
     const browser = await Browser.launch();
     const page = await phonePage(browser);
@@ -75,11 +77,15 @@ async function firstFrames(site, link) {
     await page.send('Page.addScriptToEvaluateOnNewDocument', { source: kStampFirstFrame });
     await page.goto(site + '?sw=0');
     times.push(await page.waitFor('window.numfallFirstFrameMs', 20000, 'the first frame'));
+    // What the first frame left for later is made in the frames after it.
+    await sleep(kWarmupWaitMs);
+    warmups.push((await report(page)).frame_work_ms.warmup_max);
     await browser.close();
   }
   times.sort((a, b) => a - b);
   console.log(`first frame, fresh profile${linkName(link)}: median ${times[times.length >> 1].toFixed(0)} ms ` +
-    `(${times.map((t) => t.toFixed(0)).join(', ')} ms from navigation)`);
+    `(${times.map((t) => t.toFixed(0)).join(', ')} ms from navigation); ` +
+    `longest frame of the first second after it: ${warmups.map((t) => t.toFixed(1)).join(', ')} ms`);
 }
 
 async function autoplay(browser, site) {

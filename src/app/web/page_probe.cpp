@@ -74,6 +74,9 @@ EMSCRIPTEN_KEEPALIVE const char* numfall_report() {
         .Field("p50", stats.PercentileMs(0.5))
         .Field("p99", stats.PercentileMs(0.99))
         .Field("max", stats.MaxMs())
+        // The first second's longest after the first frame: what is made
+        // late is made in its frames.
+        .Field("warmup_max", stats.WarmupMaxMs())
         .EndObject();
     nf::PageLayout layout;
     if (nf::PlayerController::Instance && world.MainCamera() && nf::Layout(*session, layout)) {
