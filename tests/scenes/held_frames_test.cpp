@@ -3,6 +3,8 @@
 // real games played by the built-in player, compared pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -31,7 +33,12 @@ class HeldFrames : public testing::GameFixture {
   }
 
   // Runs a frame and draws it both ways, as a window does every frame.
-  // Pixels that differ between the two.
+  // Pixels that differ between the two by more than one step in a channel.
+  // A held frame that leaves stale pixels or misses a draw differs by far
+  // more. One step apart is the rounding of a label composed at another
+  // moment: each target keeps its own label caches, and how far the frames'
+  // made-ahead work has got (it is timed) decides when a label is composed
+  // anew; a busy machine showed a few such pixels in one frame of 900.
   std::size_t StepAndCompare() {
     Step(1);
     held->DrawFrame(*world);
@@ -41,7 +48,14 @@ class HeldFrames : public testing::GameFixture {
     const std::vector<std::uint8_t>& b = wholeFrame.Pixels();
     if (a.size() != b.size()) return a.size() / 4 + 1;
     std::size_t differ = 0;
-    for (std::size_t i = 0; i < a.size(); i += 4) differ += std::memcmp(&a[i], &b[i], 4) != 0;
+    std::size_t oneStep = 0;
+    for (std::size_t i = 0; i < a.size(); i += 4) {
+      int most = 0;
+      for (std::size_t c = 0; c < 4; ++c) most = std::max(most, std::abs(int{a[i + c]} - int{b[i + c]}));
+      differ += most > 1;
+      oneStep += most == 1;
+    }
+    EXPECT_LT(oneStep, 200u) << "pixels one step apart";
     return differ;
   }
 
