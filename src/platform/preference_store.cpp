@@ -471,9 +471,7 @@ void PreferenceStore::RunWorker() {
       lock.unlock();
       CommitStaged();
       lock.lock();
-      commitRunning_ = false;
-      if (LogPages() >= kLogCheckpointPages) WantCheckpointLocked();
-      workerWake_.notify_all();
+      CommitDoneLocked();
       continue;
     }
     checkpointWanted_ = false;
@@ -511,6 +509,12 @@ void PreferenceStore::CommitIfNotPickedUp() {
   }
   CommitStaged();
   std::lock_guard<std::mutex> lock(workerMutex_);
+  CommitDoneLocked();
+}
+
+// Whoever made the frame's commit: the frame's end may go on, and a log
+// grown past its bound is folded next.
+void PreferenceStore::CommitDoneLocked() {
   commitRunning_ = false;
   if (LogPages() >= kLogCheckpointPages) WantCheckpointLocked();
   workerWake_.notify_all();

@@ -173,6 +173,7 @@ class PreferenceStore {
   bool SettleStaged();
   // The worker's jobs, and the main thread's ways in.
   void WantCheckpointLocked();
+  void CommitDoneLocked();
   void StartBackgroundCheckpoint();
   void WaitForWorker() const;
   template <typename Done>
